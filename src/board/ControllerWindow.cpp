@@ -1,0 +1,561 @@
+#include "board/ControllerWindow.h"
+
+#include "app/App.h"
+#include "board/CMDModule.h"
+#include "board/ProgramCode.h"
+#include "board/USBNotificationClass.h"
+#include "platform/Ui.h"
+#include "robotdata/PreferModule.h"
+#include "robotdata/QKModule.h"
+#include "robotdata/WindowLinks.h"
+
+#include <QComboBox>
+#include <QSerialPort>
+#include <QTimer>
+
+namespace {
+
+// A board that floods the line without ever ending a reply must not grow the buffer
+// without bound; a new frame empties it anyway.
+constexpr qsizetype kMaxReceived = 64 * 1024;
+constexpr int kWriteTimeoutMs = 2000;
+
+QTimer *singleShotTimer(QObject *parent, std::chrono::milliseconds period)
+{
+    auto *timer = new QTimer(parent);
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->setInterval(period);
+    return timer;
+}
+
+} // namespace
+
+QPointer<ControllerWindow> ControllerWindow::sInstance;
+
+// Marks the window as writing a program for the scope's life; when the outermost scope
+// ends, the requests that waited for the write run.
+class ControllerWindow::WriteScope {
+public:
+    explicit WriteScope(ControllerWindow *w) : mWindow(w) { ++w->mWriting; }
+    ~WriteScope()
+    {
+        if (mWindow && --mWindow->mWriting == 0)
+            mWindow->runDeferred();
+    }
+    WriteScope(const WriteScope &) = delete;
+    WriteScope &operator=(const WriteScope &) = delete;
+
+private:
+    QPointer<ControllerWindow> mWindow;
+};
+
+ControllerWindow *ControllerWindow::instance()
+{
+    if (!sInstance)
+        sInstance = new ControllerWindow;
+    return sInstance;
+}
+
+ControllerWindow::ControllerWindow()
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setFixedSize(170, 265);
+
+    mSerial = new QSerialPort(this);
+    mSerial->setDataBits(QSerialPort::Data8);
+    mSerial->setParity(QSerialPort::NoParity);
+    mSerial->setStopBits(QSerialPort::OneStop);
+    mSerial->setFlowControl(QSerialPort::NoFlowControl);
+    connect(mSerial, &QSerialPort::readyRead, this, &ControllerWindow::MySerial_DataAvailable);
+    connect(mSerial, &QSerialPort::errorOccurred, this, &ControllerWindow::MySerial_ErrorOccurred);
+
+    // The baud rate pop-up sits above the content area: the rate is always 115200.
+    mBaud = new QComboBox(this);
+    mBaud->addItems({"9600", "14400", "19200", "28800", "38400", "57600", "115200"});
+    mBaud->setCurrentIndex(6);
+    mBaud->setGeometry(70, -54, 100, 20);
+    mBaud->hide();
+
+    mConnectedTimer = singleShotTimer(this, kDisconnectDelay);
+    mReturnTimer = singleShotTimer(this, kReplyPoll);
+    mSerialCheckTimer = singleShotTimer(this, kPortCheckTimeout);
+    mReconnectTimer = singleShotTimer(this, kReconnectTick);
+    connect(mConnectedTimer, &QTimer::timeout, this, &ControllerWindow::ConnectedTimer_Action);
+    connect(mReturnTimer, &QTimer::timeout, this, &ControllerWindow::ReturnTimer_Action);
+    connect(mSerialCheckTimer, &QTimer::timeout, this, &ControllerWindow::SerialCheckTimer_Action);
+}
+
+ControllerWindow::~ControllerWindow()
+{
+    if (mSerial->isOpen())
+        mSerial->close();
+}
+
+// ---- connecting ----
+
+bool ControllerWindow::CheckConnect()
+{
+    if (!mConnected)
+        DoConnect();
+    return mConnected;
+}
+
+void ControllerWindow::DoConnect()
+{
+    if (!PreferModule::gPort) {
+        Platform::beep();
+        mConnected = false;
+        return;
+    }
+    // A link marked down may still hold the port open (after a port-check time-out or an
+    // unplug); close it so the port can be opened afresh.
+    if (mSerial->isOpen())
+        mSerial->close();
+    mSerial->setPortName(PreferModule::gPort->location);
+    mSerial->setBaudRate(mBaud->currentText().toInt());
+    mRx.clear();
+    if (mSerial->open(QIODevice::ReadWrite)) {
+        mSerial->setDataTerminalReady(false);  // fails harmlessly on a pseudo-terminal
+        mConnected = true;
+    } else {
+        Platform::beep();
+        mConnected = false;
+    }
+    if (PreferModule::gUsbNotify)
+        PreferModule::gUsbNotify->CheckStatus();
+    SetOnlineIndicator(true);
+}
+
+void ControllerWindow::DoDisconnect()
+{
+    mConnectedTimer->start();
+}
+
+void ControllerWindow::ConnectedTimer_Action()
+{
+    if (mSerial->isOpen())
+        mSerial->close();
+    mConnected = false;
+    if (PreferModule::gUsbNotify)
+        PreferModule::gUsbNotify->CheckStatus();
+    SetOnlineIndicator(true);
+}
+
+void ControllerWindow::MySerial_ErrorOccurred()
+{
+    // The adapter was pulled out: the descriptor is dead, so the link is down.
+    if (mSerial->error() != QSerialPort::ResourceError)
+        return;
+    mSerial->close();
+    mConnected = false;
+    if (PreferModule::gUsbNotify)
+        PreferModule::gUsbNotify->CheckStatus();
+    SetOnlineIndicator(true);
+}
+
+void ControllerWindow::SetOnlineIndicator(bool refreshPortList)
+{
+    USBNotificationClass *notify = PreferModule::gUsbNotify;
+    if (!notify)
+        return;
+    switch (notify->mStatus) {
+    case 1: mIndicatorPicture = QStringLiteral("ZorvaneOnline"); break;
+    case 0: mIndicatorPicture = QStringLiteral("ZorvaneOffLine"); break;
+    case -1: mIndicatorPicture = QStringLiteral("ZorvaneNotFound"); break;
+    default: break;
+    }
+    update();
+    if (PoseWindowLink *pw = QKModule::gPw)
+        pw->ButtonEnableDisable();
+    if (SetupWindowLink *sw = QKModule::gSw; sw && refreshPortList)
+        sw->MakeSerialPortList();
+    if (ProgramWindowLink *cw = QKModule::gCw)
+        cw->ButtonOnlineStatus();
+}
+
+// ---- requests ----
+
+bool ControllerWindow::deferWhileWriting(std::function<void()> action)
+{
+    if (!isWriting())
+        return false;
+    mDeferred.append(std::move(action));
+    return true;
+}
+
+void ControllerWindow::runWhenIdleOfWrites(std::function<void()> action)
+{
+    if (!deferWhileWriting(action))
+        action();
+}
+
+void ControllerWindow::runDeferred()
+{
+    QPointer<ControllerWindow> self(this);
+    while (self && !isWriting() && !mDeferred.isEmpty())
+        mDeferred.takeFirst()();
+}
+
+void ControllerWindow::startRequest(int32_t code)
+{
+    mRequest = code;
+    mStep = 0;
+    ++mGeneration;
+    DoCMD();
+}
+
+void ControllerWindow::Cmd_Cmd(int32_t code)
+{
+    if (deferWhileWriting([this, code] { Cmd_Cmd(code); }))
+        return;
+    if (!CheckConnect())
+        return;
+    startRequest(code);
+}
+
+void ControllerWindow::Cmd_Teaching(int32_t code) { Cmd_Cmd(code); }
+void ControllerWindow::Cmd_Torque(bool on) { Cmd_Cmd(on ? 10 : 20); }
+void ControllerWindow::Cmd_FirmVersion() { Cmd_Cmd(30); }
+void ControllerWindow::Cmd_Speed(bool fast) { Cmd_Cmd(fast ? 40 : 50); }
+void ControllerWindow::Cmd_GoHome() { Cmd_Cmd(70); }
+void ControllerWindow::Cmd_Angle() { Cmd_Cmd(80); }
+void ControllerWindow::Cmd_ServoRead() { Cmd_Cmd(100); }
+void ControllerWindow::Cmd_TorquePower() { Cmd_Cmd(130); }
+void ControllerWindow::Cmd_StopExec() { Cmd_Cmd(140); }
+
+void ControllerWindow::Cmd_StatusLink()
+{
+    mStatusData.clear();
+    Cmd_Cmd(190);
+}
+
+void ControllerWindow::Cmd_AddressData(int32_t code)
+{
+    mAddressData.clear();
+    Cmd_Cmd(code);
+}
+
+void ControllerWindow::Cmd_CheckSerial()
+{
+    if (deferWhileWriting([this] { Cmd_CheckSerial(); }))
+        return;
+    if (!CheckConnect())
+        return;
+    mRequest = 35;
+    mStep = 0;
+    ++mGeneration;
+    mSerialCheckTimer->start();
+    DoCMD();
+}
+
+void ControllerWindow::Cmd_PlaySound(const QByteArray &frame)
+{
+    if (deferWhileWriting([this, frame] { Cmd_PlaySound(frame); }))
+        return;
+    if (!CheckConnect())
+        return;
+    mRequest = 250;
+    mStep = 0;
+    ++mGeneration;
+    DoSend(frame);
+}
+
+void ControllerWindow::Cmd_Online(bool online)
+{
+    if (deferWhileWriting([this, online] { Cmd_Online(online); }))
+        return;
+    if (online) {
+        if (!mConnected)
+            DoConnect();
+        if (mConnected)
+            startRequest(1000);
+    } else if (mConnected) {
+        DoDisconnect();
+    }
+}
+
+void ControllerWindow::CommandForceReset()
+{
+    mReturnTimer->stop();
+    mSerialCheckTimer->stop();
+    mRequest = 0;
+    mStep = 0;
+    ++mGeneration;
+}
+
+void ControllerWindow::DoCMD()
+{
+    if (mRequest > 0) {
+        const QByteArray frame = CMDModule::GetCMD(mRequest, mStep);
+        if (!frame.isEmpty()) {
+            DoSend(frame);
+            return;
+        }
+    }
+    mRequest = 0;
+    mStep = 0;
+    if (ProgramWindowLink *cw = QKModule::gCw)
+        cw->disableStopItem();
+}
+
+void ControllerWindow::DoSend(const QByteArray &frame)
+{
+    // A reply is everything received after its frame went out.
+    mSerial->clear(QSerialPort::Input);
+    mSerial->readAll();
+    mRx.clear();
+    writeRaw(frame);
+}
+
+bool ControllerWindow::writeRaw(const QByteArray &bytes)
+{
+    if (!mSerial->isOpen())
+        return false;
+    if (mSerial->write(bytes) != bytes.size())
+        return false;
+    while (mSerial->bytesToWrite() > 0) {
+        if (!mSerial->waitForBytesWritten(kWriteTimeoutMs))
+            return false;
+    }
+    return true;
+}
+
+void ControllerWindow::MySerial_DataAvailable()
+{
+    mRx += mSerial->readAll();
+    if (mRx.size() > kMaxReceived)
+        mRx.truncate(kMaxReceived);
+    mReturnTimer->start();
+}
+
+void ControllerWindow::ReturnTimer_Action()
+{
+    if (mDispatching) {
+        // A hand-over is running a nested event loop; look again once it has returned.
+        mPollMissed = true;
+        return;
+    }
+    if (isWriting())
+        return;  // replies to program lines are not awaited
+
+    const QByteArray rx = mRx;
+    if (mRequest != 240 && !rx.contains("\r\n"))
+        return;
+
+    QPointer<ControllerWindow> self(this);
+    const uint64_t generation = mGeneration;
+    mDispatching = true;
+    handleReply(mRequest, rx);
+    if (!self)
+        return;
+    mDispatching = false;
+    // A hand-over that waited may have seen another request start meanwhile: that one is
+    // stepped by its own replies, never as the request this reply belonged to.
+    if (generation == mGeneration)
+        DoCMD();
+    if (mPollMissed) {
+        mPollMissed = false;
+        mReturnTimer->start();
+    }
+}
+
+void ControllerWindow::handleReply(int32_t code, const QByteArray &rx)
+{
+    switch (code) {
+    case 30:
+    case 35: {
+        mSerialCheckTimer->stop();
+        QKModule::gTQMBInfo = CMDModule::BoardInfo(rx);
+        PoseWindowLink *pw = QKModule::gPw;
+        if (!(pw && pw->onlineItemPushed()))
+            DoDisconnect();
+        if (code == 30)
+            Platform::message(QString::fromLatin1(QKModule::gTQMBInfo), this);
+        break;  // ends when GetCMD has no second frame
+    }
+    case 10: case 20: case 40: case 50: case 70: case 80: case 90: case 130: case 140: case 220:
+        break;  // no data; single-frame requests end when GetCMD has no next frame
+    case 100:
+        CMDModule::ResultSR(rx);
+        mRequest = 0;
+        break;
+    case 110:
+        if (mStep == 1) {
+            CMDModule::ResultSR(rx);
+        } else if (mStep == 2) {
+            mRequest = 0;
+            mStep = 0;
+            if (PoseWindowLink *pw = QKModule::gPw)
+                pw->StartTeachingWait();
+        }
+        break;
+    case 120:
+        if (mStep == 1)
+            CMDModule::ResultSR(rx);
+        break;
+    case 190:
+        if (mStep >= 2 && mStep <= 7) {
+            mStatusData += rx.mid(7, 48);
+        } else if (mStep == 8) {
+            mRequest = 0;
+            mStep = 0;
+            if (StatusWindowLink *lw = QKModule::gLw)
+                lw->SetStatusData(mStatusData);
+        }
+        break;
+    case 200:
+        if (StatusWindowLink *lw = QKModule::gLw)
+            lw->SetAInputData(rx);
+        mRequest = 0;
+        break;
+    case 201:
+        if (StatusWindowLink *lw = QKModule::gLw)
+            lw->SetDInputData(rx);
+        mRequest = 0;
+        break;
+    case 210:
+    case 211:
+    case 212:
+        mAddressData += rx.mid(11, 32);
+        if (CMDModule::gAddressRequest >= CMDModule::gAddressLast) {
+            mRequest = 0;
+            mStep = 0;
+            if (StatusWindowLink *lw = QKModule::gLw)
+                lw->SetAddressData(mAddressData);
+        }
+        CMDModule::gAddressRequest += 16;
+        break;
+    case 230:
+        if (ProgramWindowLink *cw = QKModule::gCw) {
+            const qsizetype end = rx.indexOf("\r\n");
+            cw->SetIRCode(rx.mid(1, end - 1));
+        }
+        break;
+    case 240:
+        if (mStep >= 5) {
+            mRequest = 0;
+            mStep = 0;
+            if (ProgramWindowLink *cw = QKModule::gCw)
+                cw->hideTransferWheel();
+        }
+        break;
+    case 1000:
+        if (mStep == 1) {
+            QKModule::gTQMBInfo = CMDModule::BoardInfo(rx);
+        } else if (mStep == 3) {
+            CMDModule::ResultSR(rx);
+        } else if (mStep == 6) {
+            CMDModule::gOnlineInited = true;
+            CMDModule::gServoInited = true;
+            mRequest = 0;
+        }
+        break;
+    default:  // idle (0), 250 and every code without frames of its own
+        mRequest = 0;
+        break;
+    }
+}
+
+void ControllerWindow::SerialCheckTimer_Action()
+{
+    QKModule::gTQMBInfo.clear();
+    mConnected = false;
+    mRequest = 0;  // the port stays open; the next connect closes and reopens it
+    if (PreferModule::gUsbNotify) {
+        PreferModule::gUsbNotify->CheckStatus();
+        SetOnlineIndicator(true);
+    }
+}
+
+// ---- program transfer, start and delete ----
+
+bool ControllerWindow::linkUsable() const
+{
+    return mSerial->isOpen() && !App::mQuitting;
+}
+
+bool ControllerWindow::transferLines(ProgramCode &prog)
+{
+    QPointer<ControllerWindow> self(this);
+    mRequest = 190;
+    mStep = 0;
+    ++mGeneration;
+
+    auto writeAndPause = [&](const QByteArray &line, int pauseMs) {
+        if (!writeRaw(line))
+            return false;
+        App::DoEvents(pauseMs);
+        return self && linkUsable();
+    };
+
+    bool ok = true;
+    const QList<QByteArray> lines = prog.lineCode();
+    for (const QByteArray &line : lines) {
+        if (line.isEmpty())
+            continue;
+        if (!(ok = writeAndPause(line, kLinePauseMs)))
+            break;
+    }
+    if (ok)
+        ok = writeAndPause(prog.TERMINATED(), kEndLinePauseMs);
+    if (self)
+        mRequest = 0;
+    return ok;
+}
+
+bool ControllerWindow::Cmd_Transfer(ProgramCode &prog)
+{
+    if (isWriting())
+        return false;  // one program on the wire at a time
+    if (!CheckConnect())
+        return false;
+    WriteScope scope(this);
+    return transferLines(prog);
+}
+
+void ControllerWindow::writeStartFrame(int32_t slot)
+{
+    mRequest = 170;
+    mStep = 0;
+    writeRaw(QByteArray("*C01IP") + char(48 + slot) + QKModule::gCrlf);
+    mRequest = 0;
+}
+
+void ControllerWindow::Cmd_ExecuteFileNo(int32_t slot)
+{
+    if (deferWhileWriting([this, slot] { Cmd_ExecuteFileNo(slot); }))
+        return;
+    if (!CheckConnect())
+        return;
+    WriteScope scope(this);
+    writeStartFrame(slot);
+}
+
+void ControllerWindow::Cmd_Execute(ProgramCode &prog)
+{
+    if (isWriting())
+        return;
+    if (!CheckConnect())
+        return;
+    // One scope for both writes, so nothing waiting for the link slips in between the
+    // program's end line and its start frame.
+    QPointer<ControllerWindow> self(this);
+    WriteScope scope(this);
+    if (transferLines(prog) && self && CheckConnect())
+        writeStartFrame(2);
+}
+
+bool ControllerWindow::Cmd_Delete(int32_t slot)
+{
+    if (isWriting())
+        return false;
+    if (!CheckConnect())
+        return false;
+    WriteScope scope(this);
+    mRequest = 180;
+    mStep = 0;
+    const bool ok = writeRaw(QByteArray("*C01CW0") + char(48 + slot) + "000000" + char(22) + QKModule::gCrlf);
+    mRequest = 0;
+    return ok;
+}

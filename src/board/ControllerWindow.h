@@ -1,0 +1,125 @@
+#pragma once
+// The controller window owns the one serial connection to the board and runs one board
+// request at a time: a request code in mRequest with a step counter in mStep. Each step
+// sends one frame; the reply poll (10 ms after the last chunk of data) hands each complete
+// reply to the window that asked for it and then sends the next frame or ends the request.
+// Program transfer, start and delete write straight to the port while holding a busy code.
+
+#include <QByteArray>
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+
+class ProgramCode;
+class QComboBox;
+class QSerialPort;
+class QTimer;
+
+class ControllerWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds kReplyPoll{10};
+    static constexpr std::chrono::milliseconds kDisconnectDelay{500};
+    static constexpr std::chrono::milliseconds kPortCheckTimeout{3000};
+    static constexpr std::chrono::milliseconds kReconnectTick{1000};
+    static constexpr int kLinePauseMs = 50;
+    static constexpr int kEndLinePauseMs = 100;
+
+    // The one controller window, created on first use.
+    static ControllerWindow *instance();
+    ~ControllerWindow() override;
+
+    bool mConnected = false;
+    int32_t mRequest = 0;
+    int32_t mStep = 0;
+    QByteArray mStatusData;
+    QByteArray mAddressData;
+    int32_t mReconnectStep = 0;
+    int32_t mReconnectRepeat = 0;
+
+    QSerialPort *MySerial() const { return mSerial; }
+    QComboBox *BaudPM() const { return mBaud; }
+    QTimer *ConnectedTimer() const { return mConnectedTimer; }
+    QTimer *ReturnTimer() const { return mReturnTimer; }
+    QTimer *SerialCheckTimer() const { return mSerialCheckTimer; }
+    QTimer *ReconnectTimer() const { return mReconnectTimer; }
+
+    void DoConnect();
+    void DoDisconnect();
+    void DoSend(const QByteArray &frame);
+    void Cmd_Online(bool online);
+    void DoCMD();
+    void Cmd_Torque(bool on);
+    void Cmd_FirmVersion();
+    bool CheckConnect();
+    void Cmd_Speed(bool fast);
+    void Cmd_GoHome();
+    void Cmd_Angle();
+    void Cmd_ServoRead();
+    void Cmd_Teaching(int32_t code);
+    void Cmd_TorquePower();
+    void SetOnlineIndicator(bool refreshPortList);
+    void Cmd_StopExec();
+    void Cmd_CheckSerial();
+    void Cmd_Execute(ProgramCode &prog);
+    bool Cmd_Delete(int32_t slot);
+    void Cmd_ExecuteFileNo(int32_t slot);
+    bool Cmd_Transfer(ProgramCode &prog);
+    void Cmd_StatusLink();
+    void Cmd_Cmd(int32_t code);
+    void Cmd_AddressData(int32_t code);
+    void CommandForceReset();
+    void Cmd_PlaySound(const QByteArray &frame);
+
+    // A program transfer, start or delete is on the wire. Meanwhile replies are not
+    // dispatched and new requests wait, so nothing is written between program lines.
+    bool isWriting() const { return mWriting > 0; }
+    // Runs the action now, or once the program write in progress has ended.
+    void runWhenIdleOfWrites(std::function<void()> action);
+
+    // The picture the connection indicator shows ("" until the first status is known).
+    QString indicatorPicture() const { return mIndicatorPicture; }
+
+protected:
+    ControllerWindow();
+
+private slots:
+    void MySerial_DataAvailable();
+    void MySerial_ErrorOccurred();
+    void ReturnTimer_Action();
+    void ConnectedTimer_Action();
+    void SerialCheckTimer_Action();
+
+private:
+    class WriteScope;
+
+    void startRequest(int32_t code);
+    bool deferWhileWriting(std::function<void()> action);
+    void handleReply(int32_t code, const QByteArray &rx);
+    bool writeRaw(const QByteArray &bytes);
+    bool linkUsable() const;
+    bool transferLines(ProgramCode &prog);
+    void writeStartFrame(int32_t slot);
+    void runDeferred();
+
+    QSerialPort *mSerial = nullptr;
+    QComboBox *mBaud = nullptr;
+    QTimer *mConnectedTimer = nullptr;
+    QTimer *mReturnTimer = nullptr;
+    QTimer *mSerialCheckTimer = nullptr;
+    QTimer *mReconnectTimer = nullptr;
+
+    QByteArray mRx;              // everything received since the last frame went out
+    uint64_t mGeneration = 0;    // changes with every request that starts or is reset
+    bool mDispatching = false;   // the dispatcher is inside a hand-over
+    bool mPollMissed = false;    // a poll fired meanwhile and must run again afterwards
+    int mWriting = 0;            // nesting depth of program writes
+    QList<std::function<void()>> mDeferred;
+    QString mIndicatorPicture;
+
+    static QPointer<ControllerWindow> sInstance;
+};

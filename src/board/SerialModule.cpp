@@ -1,0 +1,49 @@
+#include "board/SerialModule.h"
+
+#include "board/ControllerWindow.h"
+#include "board/USBNotificationClass.h"
+#include "robotdata/PreferModule.h"
+
+namespace SerialModule {
+
+QStringList gPortPastName;
+QStringList gPortPortName;
+QList<std::optional<SerialPortRef>> gPortSerialPort;
+
+void USBNotifyUpdate()
+{
+    const QString &preferred = PreferModule::gPortName;
+    if (!preferred.isEmpty() && !gPortPastName.contains(preferred))
+        gPortPastName.prepend(preferred);
+
+    gPortPortName = gPortPastName;
+    gPortSerialPort = QList<std::optional<SerialPortRef>>(gPortPastName.size());
+
+    std::optional<SerialPortRef> found;
+    const QList<SerialPortRef> ports = Platform::systemSerialPorts();
+    for (const SerialPortRef &port : ports) {
+        const qsizetype known = gPortPastName.indexOf(port.name);
+        if (known >= 0) {
+            gPortSerialPort[known] = port;
+        } else {
+            gPortSerialPort.append(port);
+            gPortPortName.append(port.name);
+        }
+        if (!preferred.isEmpty() && port.name == preferred)
+            found = port;
+    }
+
+    ControllerWindow *cw = ControllerWindow::instance();
+    if (found) {
+        PreferModule::gPort = found;
+        cw->Cmd_CheckSerial();
+    } else {
+        PreferModule::gPort.reset();
+        cw->mConnected = false;  // the port itself is closed by the next connect
+    }
+    if (PreferModule::gUsbNotify)
+        PreferModule::gUsbNotify->CheckStatus();
+    cw->SetOnlineIndicator(true);
+}
+
+} // namespace SerialModule

@@ -1,0 +1,19 @@
+#pragma once
+// The system beep and simple message boxes, with seams for headless tests.
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace Platform {
+
+void beep();
+int beepCount();          // beeps since start, so tests can tell "one beep" from none
+
+// Shows a modal message. Tests replace the box with a hook that records the text.
+void message(const QString &text, QWidget *parent = nullptr);
+using MessageHook = std::function<void(const QString &)>;
+void setMessageHook(MessageHook hook);
+
+} // namespace Platform

@@ -1,0 +1,57 @@
+#pragma once
+// What the board link and the controller window need of the editor windows.
+// Each window implements its interface and stores itself in its QKModule global
+// while it is open; the link only ever talks to a window through that global.
+
+#include <QByteArray>
+#include <QString>
+
+class PoseWindowLink {
+public:
+    virtual ~PoseWindowLink() = default;
+
+    // Refreshes the toolbar from the link state; starts no board request.
+    virtual void ButtonEnableDisable() = 0;
+    // Starts the teaching countdown once the board has accepted teaching start. It may
+    // speak and wait (a nested event loop); it starts no board request.
+    virtual void StartTeachingWait() = 0;
+    // The toolbar's Online toggle (mOnlineItem) is pushed: the user keeps the link online.
+    virtual bool onlineItemPushed() const = 0;
+
+    // The control arrays the board frames write. Each write runs the control's change
+    // handler at once, which reads the two flags below.
+    virtual void setLockCB(int servo, bool ticked) = 0;
+    virtual void setRotEF(int servo, const QString &text) = 0;
+    virtual void setTorqEF(int servo, const QString &text) = 0;
+
+    bool mStopAngle = false;         // position fields written by a reply: send nothing back
+    bool mStopTorqueChange = false;  // hold boxes written by a frame: send nothing back
+};
+
+class ProgramWindowLink {
+public:
+    virtual ~ProgramWindowLink() = default;
+
+    virtual void ButtonOnlineStatus() = 0;            // transfer button icon from the status
+    virtual void SetIRCode(const QByteArray &code) = 0;
+    virtual void disableStopItem() = 0;               // mStopItem off: the request has ended
+    virtual void hideTransferWheel() = 0;             // TransferWheel hidden
+};
+
+class StatusWindowLink {
+public:
+    virtual ~StatusWindowLink() = default;
+
+    // Each receiver bounds its own reads: the data may be shorter than complete.
+    virtual void SetStatusData(const QByteArray &block) = 0;
+    virtual void SetAInputData(const QByteArray &reply) = 0;
+    virtual void SetDInputData(const QByteArray &reply) = 0;
+    virtual void SetAddressData(const QByteArray &text) = 0;
+};
+
+class SetupWindowLink {
+public:
+    virtual ~SetupWindowLink() = default;
+
+    virtual void MakeSerialPortList() = 0;
+};
