@@ -80,6 +80,7 @@ bool setFdFlags(int fd, int statusFlags)
 struct BoardSim::Impl {
     struct Write {
         QByteArray bytes;
+        qsizetype written = 0;
         qint64 frameId = -1;  // -1 for bytes from send()
         bool endsReply = false;
     };
@@ -377,7 +378,8 @@ void BoardSim::Impl::flushWrites()
             inflight = std::move(queue.begin()->second);
             queue.erase(queue.begin());
         }
-        const ssize_t n = ::write(masterFd, inflight->bytes.constData(), inflight->bytes.size());
+        const qsizetype left = inflight->bytes.size() - inflight->written;
+        const ssize_t n = ::write(masterFd, inflight->bytes.constData() + inflight->written, left);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -386,8 +388,8 @@ void BoardSim::Impl::flushWrites()
             inflight.reset();  // the pty is unusable; drop rather than retry forever
             continue;
         }
-        inflight->bytes.remove(0, n);
-        if (!inflight->bytes.isEmpty())
+        inflight->written += n;
+        if (n < left)
             continue;
         if (inflight->endsReply) {
             const qint64 index = inflight->frameId - clearedFrames;
@@ -552,7 +554,8 @@ void BoardSim::send(const QByteArray &bytes)
         return;
     {
         std::lock_guard lock(d->mutex);
-        d->schedule(d->nowUs(), bytes, -1, false);
+        // A private copy: the caller's array must not share a buffer with this thread.
+        d->schedule(d->nowUs(), QByteArray(bytes.constData(), bytes.size()), -1, false);
     }
     d->wake();
 }
