@@ -551,7 +551,8 @@ TEST_F(ResultSRTest, TakesPositionsOnlyFromWholeReply)
         {"garbage before marker", bytes({1, 2, 3}) + sr, true},
         {"no marker byte", sr.mid(1), false},
         {"no codes", QByteArray("\x06*A01SR\r\n"), false},
-        {"last code byte missing", sr.left(7 + 47), false},
+        {"cut after 47 code bytes", sr.left(7 + 47), false},
+        {"last code byte lost, line end kept", sr.left(7 + 47) + "\r\n", false},
         {"empty", QByteArray(), false},
     };
     for (const Case &c : cases) {
