@@ -118,7 +118,7 @@ protected:
 
 struct ReplyCase {
     const char *name;
-    QList<QByteArray> pieces;  // written one after another, 20 ms apart
+    QList<QByteArray> writes;  // written one after another, 20 ms apart
     QByteArray reply;
     QList<QByteArray> letters;
     QByteArray garbage;
@@ -183,8 +183,8 @@ TEST_P(ReplyTest, AnswersExactly)
     const ReplyCase &c = GetParam();
     if (c.setup)
         c.setup(sim);
-    for (const QByteArray &piece : c.pieces) {
-        put(piece);
+    for (const QByteArray &slice : c.writes) {
+        put(slice);
         std::this_thread::sleep_for(20ms);
     }
     EXPECT_EQ(readReply(c.reply.size()).toHex(' '), c.reply.toHex(' '));

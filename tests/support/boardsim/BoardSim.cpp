@@ -251,7 +251,7 @@ void BoardSim::Impl::onRead(const QByteArray &bytes, qint64 atUs)
 
 void BoardSim::Impl::onFrame(const QByteArray &bytes, const QByteArray &letters, qint64 atUs)
 {
-    Frame frame{letters, bytes, atUs, -1, true};
+    Frame frame{.letters = letters, .bytes = bytes, .receivedUs = atUs};
     QByteArray payload;
     if (letters != kStopLetters) {
         const qsizetype crlf = bytes.indexOf(kCrLf, kPrefix.size() + 2);
@@ -289,9 +289,9 @@ void BoardSim::Impl::onFrame(const QByteArray &bytes, const QByteArray &letters,
             break;
         if (size <= 0)
             continue;
-        const QByteArray piece = reply.left(size);
-        reply.remove(0, piece.size());
-        schedule(due, piece, frameId, reply.isEmpty());
+        const QByteArray slice = reply.left(size);
+        reply.remove(0, slice.size());
+        schedule(due, slice, frameId, reply.isEmpty());
         due += gapUs;
     }
     if (!reply.isEmpty())
@@ -366,7 +366,8 @@ std::optional<Rule> BoardSim::Impl::takeRule(const QByteArray &letters)
 
 void BoardSim::Impl::schedule(qint64 dueUs, QByteArray bytes, qint64 frameId, bool endsReply)
 {
-    queue.emplace(std::make_pair(dueUs, writeSeq++), Write{std::move(bytes), frameId, endsReply});
+    queue.emplace(std::make_pair(dueUs, writeSeq++),
+                  Write{.bytes = std::move(bytes), .frameId = frameId, .endsReply = endsReply});
 }
 
 void BoardSim::Impl::flushWrites()
