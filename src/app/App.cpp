@@ -1,11 +1,109 @@
 #include "app/App.h"
 
-#include <QCoreApplication>
+#include "app/MenuBar1.h"
+#include "app/WindowAccessors.h"
+
+#include <QApplication>
+#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
 bool App::mQuitting = false;
+
+App *App::instance()
+{
+    static App *app = new App;
+    return app;
+}
+
+void App::_NewAppInstance()
+{
+    instance();
+    MenuBar1::instance();
+}
+
+bool App::_HelpAboutZorvaneMenu_Action()
+{
+    WindowAccessors::showModal(WindowAccessors::Window::About);
+    return true;
+}
+
+bool App::_HelpSetupMenu_Action()
+{
+    WindowAccessors::show(WindowAccessors::Window::Setup);
+    return true;
+}
+
+bool App::_FilePoseEditor_Action()
+{
+    WindowAccessors::show(WindowAccessors::Window::Pose);
+    return true;
+}
+
+bool App::_FileMotionEditor_Action()
+{
+    WindowAccessors::show(WindowAccessors::Window::Motion);
+    return true;
+}
+
+bool App::_FileProgramEditor_Action()
+{
+    WindowAccessors::show(WindowAccessors::Window::Program);
+    return true;
+}
+
+QUrl App::webPageUrl()
+{
+    return QUrl(QStringLiteral("https://zorvane.example.org/"));
+}
+
+QUrl App::blogUrl()
+{
+    return QUrl(QStringLiteral("https://blog.kelmora.example.org/"));
+}
+
+bool App::_HelpShowZorvaneWebpage_Action()
+{
+    QDesktopServices::openUrl(webPageUrl());
+    return true;
+}
+
+bool App::_HelpShowKELMORAblog_Action()
+{
+    QDesktopServices::openUrl(blogUrl());
+    return true;
+}
+
+bool App::_FileQuit_Action()
+{
+    // Quitting closes the controller window without its question; it closes the port.
+    mQuitting = true;
+    QApplication::closeAllWindows();
+    QCoreApplication::exit(0);
+    return true;
+}
+
+bool App::menuAction(const QString &item)
+{
+    if (item == QLatin1String("HelpAboutZorvaneMenu")) return _HelpAboutZorvaneMenu_Action();
+    if (item == QLatin1String("HelpSetupMenu")) return _HelpSetupMenu_Action();
+    if (item == QLatin1String("FilePoseEditor")) return _FilePoseEditor_Action();
+    if (item == QLatin1String("FileMotionEditor")) return _FileMotionEditor_Action();
+    if (item == QLatin1String("FileProgramEditor")) return _FileProgramEditor_Action();
+    if (item == QLatin1String("HelpShowZorvaneWebpage")) return _HelpShowZorvaneWebpage_Action();
+    if (item == QLatin1String("HelpShowKELMORAblog")) return _HelpShowKELMORAblog_Action();
+    if (item == QLatin1String("FileQuit")) return _FileQuit_Action();
+    return false;
+}
+
+bool App::handlesMenuItem(const QString &item) const
+{
+    static const QStringList items = {"HelpAboutZorvaneMenu", "HelpSetupMenu", "FilePoseEditor",
+                                      "FileMotionEditor", "FileProgramEditor", "HelpShowZorvaneWebpage",
+                                      "HelpShowKELMORAblog", "FileQuit"};
+    return items.contains(item);
+}
 
 void App::DoEvents(int ms)
 {

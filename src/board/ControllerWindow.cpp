@@ -1,6 +1,10 @@
 #include "board/ControllerWindow.h"
 
 #include "app/App.h"
+#include "app/LocalizeModule.h"
+#include "app/MenuBar1.h"
+#include "app/Resources.h"
+#include "app/WindowAccessors.h"
 #include "board/CMDModule.h"
 #include "board/ProgramCode.h"
 #include "board/USBNotificationClass.h"
@@ -9,7 +13,13 @@
 #include "robotdata/QKModule.h"
 #include "robotdata/WindowLinks.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
 #include <QSerialPort>
 #include <QTimer>
 
@@ -32,6 +42,44 @@ QTimer *singleShotTimer(QObject *parent, std::chrono::milliseconds period)
 } // namespace
 
 QPointer<ControllerWindow> ControllerWindow::sInstance;
+ControllerWindow::RunNowCompiler ControllerWindow::sCompileForRunNow;
+
+// ---- the connection indicator canvas ----
+
+LogoCanvas::LogoCanvas(QWidget *parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void LogoCanvas::setBackdrop(const QImage &picture)
+{
+    mBackdrop = picture;
+    update();
+}
+
+void LogoCanvas::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    if (!mBackdrop.isNull())
+        painter.drawImage(0, 0, mBackdrop);
+}
+
+void LogoCanvas::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        emit mouseDown(event);
+}
+
+void LogoCanvas::contextMenuEvent(QContextMenuEvent *)
+{
+    emit contextClick();
+}
+
+void LogoCanvas::enterEvent(QEnterEvent *)
+{
+    emit mouseEnter();
+}
 
 // Marks the window as writing a program for the scope's life; when the outermost scope
 // ends, the requests that waited for the write run.
@@ -60,7 +108,46 @@ ControllerWindow *ControllerWindow::instance()
 ControllerWindow::ControllerWindow()
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
-    setFixedSize(170, 265);
+    setWindowTitle(QString());
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+    MenuBar1::instance()->installOn(menuBar());
+
+    auto *content = new QWidget(this);
+    content->setFixedSize(170, 265);
+    setCentralWidget(content);
+
+    mLogo = new LogoCanvas(content);
+    if (Resources::Picture logo = Resources::ZorvaneLogo())
+        mLogo->setBackdrop(*logo);
+    mLogo->setGeometry(5, 5, 160, 80);
+    connect(mLogo, &LogoCanvas::mouseDown, this, &ControllerWindow::LogoCV_MouseDown);
+    connect(mLogo, &LogoCanvas::contextClick, this, &ControllerWindow::LogoCV_ContextClick);
+    connect(mLogo, &LogoCanvas::mouseEnter, this, &ControllerWindow::LogoCV_MouseEnter);
+
+    // Launcher buttons: Sound (5) stands above Status (4); there are no members 6 and 7.
+    struct Launcher {
+        int index;
+        int top;
+        QString caption;
+    };
+    const Launcher launchers[] = {
+        {0, 85, LocalizeModule::kSetUp()},          {1, 110, LocalizeModule::kPoseEditor()},
+        {2, 135, LocalizeModule::kMotionEditor()},  {3, 160, LocalizeModule::kProgramEditor()},
+        {4, 210, LocalizeModule::kStatusCheck()},   {5, 185, LocalizeModule::kSoundEditor()},
+        {8, 235, LocalizeModule::kQuit()},
+    };
+    auto makeButton = [&](const Launcher &l) {
+        auto *button = new QPushButton(l.caption, content);
+        QFont font = button->font();
+        font.setPointSize(12);
+        button->setFont(font);
+        button->setGeometry(5, l.top, 160, 25);
+        button->setObjectName(QStringLiteral("WinBB%1").arg(l.index));
+        connect(button, &QPushButton::clicked, this, [this, i = l.index] { WinBB_Action(i); });
+        mWinBB[l.index] = button;
+    };
+    for (int i = 0; i < 6; ++i)
+        makeButton(launchers[i]);
 
     mSerial = new QSerialPort(this);
     mSerial->setDataBits(QSerialPort::Data8);
@@ -71,19 +158,26 @@ ControllerWindow::ControllerWindow()
     connect(mSerial, &QSerialPort::errorOccurred, this, &ControllerWindow::MySerial_ErrorOccurred);
 
     // The baud rate pop-up sits above the content area: the rate is always 115200.
-    mBaud = new QComboBox(this);
+    mBaud = new QComboBox(content);
     mBaud->addItems({"9600", "14400", "19200", "28800", "38400", "57600", "115200"});
     mBaud->setCurrentIndex(6);
+    QFont small = mBaud->font();
+    small.setPointSize(11);
+    mBaud->setFont(small);
     mBaud->setGeometry(70, -54, 100, 20);
     mBaud->hide();
 
     mConnectedTimer = singleShotTimer(this, kDisconnectDelay);
     mReturnTimer = singleShotTimer(this, kReplyPoll);
+    makeButton(launchers[6]);
     mSerialCheckTimer = singleShotTimer(this, kPortCheckTimeout);
     mReconnectTimer = singleShotTimer(this, kReconnectTick);
     connect(mConnectedTimer, &QTimer::timeout, this, &ControllerWindow::ConnectedTimer_Action);
     connect(mReturnTimer, &QTimer::timeout, this, &ControllerWindow::ReturnTimer_Action);
     connect(mSerialCheckTimer, &QTimer::timeout, this, &ControllerWindow::SerialCheckTimer_Action);
+    connect(mReconnectTimer, &QTimer::timeout, this, &ControllerWindow::ReconnectTimer_Action);
+
+    setFixedSize(170, 265 + menuBar()->heightForWidth(170));
 }
 
 ControllerWindow::~ControllerWindow()
@@ -159,13 +253,25 @@ void ControllerWindow::SetOnlineIndicator(bool refreshPortList)
     USBNotificationClass *notify = PreferModule::gUsbNotify;
     if (!notify)
         return;
+    Resources::Picture picture;
     switch (notify->mStatus) {
-    case 1: mIndicatorPicture = QStringLiteral("ZorvaneOnline"); break;
-    case 0: mIndicatorPicture = QStringLiteral("ZorvaneOffLine"); break;
-    case -1: mIndicatorPicture = QStringLiteral("ZorvaneNotFound"); break;
+    case 1:
+        mIndicatorPicture = QStringLiteral("ZorvaneOnline");
+        picture = Resources::ZorvaneOnline();
+        break;
+    case 0:
+        mIndicatorPicture = QStringLiteral("ZorvaneOffLine");
+        picture = Resources::ZorvaneOffLine();
+        break;
+    case -1:
+        mIndicatorPicture = QStringLiteral("ZorvaneNotFound");
+        picture = Resources::ZorvaneNotFound();
+        break;
     default: break;
     }
-    update();
+    if (picture)
+        mLogo->setBackdrop(*picture);
+    mLogo->repaint();
     if (PoseWindowLink *pw = QKModule::gPw)
         pw->ButtonEnableDisable();
     if (SetupWindowLink *sw = QKModule::gSw; sw && refreshPortList)
@@ -558,4 +664,200 @@ bool ControllerWindow::Cmd_Delete(int32_t slot)
     const bool ok = writeRaw(QByteArray("*C01CW0") + char(48 + slot) + "000000" + char(22) + QKModule::gCrlf);
     mRequest = 0;
     return ok;
+}
+
+// ---- the window around the link ----
+
+QPushButton *ControllerWindow::WinBB(int index) const
+{
+    return index >= 0 && index < int(mWinBB.size()) ? mWinBB[index] : nullptr;
+}
+
+void ControllerWindow::WinBB_Action(int index)
+{
+    using WindowAccessors::Window;
+    switch (index) {
+    case 0: WindowAccessors::show(Window::Setup); break;
+    case 1: WindowAccessors::show(Window::Pose); break;
+    case 2: WindowAccessors::show(Window::Motion); break;
+    case 3: WindowAccessors::show(Window::Program); break;
+    case 4: WindowAccessors::show(Window::Status); break;
+    case 5: WindowAccessors::show(Window::Sound); break;
+    case 8: close(); break;
+    default: break;
+    }
+}
+
+void ControllerWindow::closeEvent(QCloseEvent *event)
+{
+    if (Event_CancelClose(App::mQuitting)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    Event_Close();
+}
+
+bool ControllerWindow::Event_CancelClose(bool appQuitting)
+{
+    if (appQuitting)
+        return false;
+    return !Platform::confirm(LocalizeModule::kQuitZorvane(), LocalizeModule::kQuit(), LocalizeModule::kCancel(),
+                              this);
+}
+
+void ControllerWindow::Event_Close()
+{
+    if (mConnected)
+        mSerial->close();
+    App::mQuitting = true;  // transfers that are yielding stop
+    QCoreApplication::exit(0);
+}
+
+QStringList ControllerWindow::connectionMenuItems() const
+{
+    using namespace LocalizeModule;
+    const bool idle = mRequest == 0;
+    const bool inited = CMDModule::gServoInited;
+    QStringList items;
+    if (!mConnected)
+        items << kConnect();
+    if (!inited && idle)
+        items << kOnline();
+    items << kReconnectGoHome();
+    if (inited && idle)
+        items << kGoHome() << kSitDown() + QLatin1Char('(') + kPowerOFF() + QLatin1Char(')') << kPowerON()
+              << kOffline();
+    if (mConnected)
+        items << kDisconnect();
+    return items;
+}
+
+void ControllerWindow::connectionMenuChosen(const QString &text)
+{
+    using namespace LocalizeModule;
+    if (text == kConnect()) {
+        DoConnect();
+    } else if (text == kOnline()) {
+        QKModule::gTQMBInfo = "dummy";
+        Cmd_Online(true);
+    } else if (text == kOffline()) {
+        QKModule::gTQMBInfo = "dummy";
+        Cmd_Online(false);
+    } else if (text == kGoHome()) {
+        Cmd_GoHome();
+    } else if (text == kDisconnect()) {
+        DoDisconnect();
+    } else if (text == kSitDown() + QLatin1Char('(') + kPowerOFF() + QLatin1Char(')')) {
+        DoSitdown(true);
+    } else if (text == kReconnectGoHome()) {
+        DoReconnect();
+    }
+    // Power ON has no board operation of its own.
+}
+
+void ControllerWindow::LogoCV_ContextClick()
+{
+    QMenu menu(this);
+    const QStringList items = connectionMenuItems();
+    for (const QString &item : items)
+        menu.addAction(item);
+    QPointer<ControllerWindow> self(this);
+    QAction *chosen = menu.exec(QCursor::pos());
+    if (self && chosen)
+        connectionMenuChosen(chosen->text());
+}
+
+void ControllerWindow::LogoCV_MouseDown(QMouseEvent *event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    if (mods.testFlag(Qt::ShiftModifier) && mods.testFlag(Qt::AltModifier))
+        DoReconnect();
+    else if (mods.testFlag(Qt::AltModifier) && mConnected)
+        DoDisconnect();
+}
+
+void ControllerWindow::LogoCV_MouseEnter()
+{
+    if (mConnected) {
+        mLogo->setCursor(Qt::PointingHandCursor);
+        mLogo->setToolTip(QStringLiteral("Option or ALT + Click for Disconnect..."));
+    } else {
+        mLogo->setCursor(Qt::ArrowCursor);
+        mLogo->setToolTip(QString());
+    }
+}
+
+QString ControllerWindow::sitDownProgram(bool powerOff)
+{
+    QString text = QStringLiteral("Move(128,-226,2,333,1,141,-9,768,589,-1000,-36,-1095,1065,92,979,-623,-818,97,"
+                                  "13,-1,-385,-17,217,-166,3000)\r\nWAIT(200)\r\n");
+    if (powerOff) {
+        for (int v = 0; v < 24; ++v)
+            text += QStringLiteral("V%1=0\r\n").arg(v, 2, 10, QLatin1Char('0'));
+        text += QStringLiteral("POWER\r\n");
+    }
+    return text;
+}
+
+void ControllerWindow::DoSitdown(bool powerOff)
+{
+    if (!sCompileForRunNow)
+        return;
+    std::unique_ptr<ProgramCode> prog = sCompileForRunNow(sitDownProgram(powerOff));
+    if (prog)
+        Cmd_Execute(*prog);
+}
+
+void ControllerWindow::DoReconnect()
+{
+    mReconnectStep = 0;
+    mReconnectRepeat = 0;
+    mReconnectTimer->start();
+}
+
+void ControllerWindow::ReconnectTimer_Action()
+{
+    // A tick that would write while a program is going out waits for the write to end.
+    if (deferWhileWriting([this] { ReconnectTimer_Action(); }))
+        return;
+
+    bool acted = false;
+    switch (mReconnectStep) {
+    case 0:
+        if (mConnected) {
+            QKModule::gTQMBInfo = "dummy";
+            Cmd_Online(false);
+        }
+        acted = true;  // this phase never waits
+        break;
+    case 1:
+        if (!mConnected) {
+            QKModule::gTQMBInfo = "dummy";
+            Cmd_Online(true);
+            acted = true;
+        }
+        break;
+    case 2:
+        if (CMDModule::gServoInited) {
+            Cmd_GoHome();
+            acted = true;
+        }
+        break;
+    default:
+        return;
+    }
+
+    if (mReconnectRepeat < 5) {
+        if (acted) {
+            mReconnectRepeat = 0;
+            ++mReconnectStep;
+        } else {
+            ++mReconnectRepeat;
+        }
+        if (mReconnectStep <= 2)
+            mReconnectTimer->start();
+    } else {
+        Platform::beep();
+    }
 }

@@ -6,22 +6,54 @@
 // Program transfer, start and delete write straight to the port while holding a busy code.
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
 #include <chrono>
 #include <cstdint>
+#include <array>
 #include <functional>
+#include <memory>
 
 class ProgramCode;
 class QComboBox;
+class QPushButton;
 class QSerialPort;
 class QTimer;
+
+// The connection indicator: a canvas showing its backdrop picture.
+class LogoCanvas : public QWidget {
+    Q_OBJECT
+public:
+    explicit LogoCanvas(QWidget *parent);
+    void setBackdrop(const QImage &picture);
+    QImage backdrop() const { return mBackdrop; }
+
+signals:
+    void mouseDown(QMouseEvent *event);
+    void contextClick();
+    void mouseEnter();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+
+private:
+    QImage mBackdrop;
+};
 
 class ControllerWindow : public QMainWindow {
     Q_OBJECT
 public:
+    // Compiles robot-language text for the run-now slot; nullptr when the compile was
+    // aborted (nothing is then sent). Installed at start-up by the program compiler.
+    using RunNowCompiler = std::function<std::unique_ptr<ProgramCode>(const QString &text)>;
+    static RunNowCompiler sCompileForRunNow;
+
     static constexpr std::chrono::milliseconds kReplyPoll{10};
     static constexpr std::chrono::milliseconds kDisconnectDelay{500};
     static constexpr std::chrono::milliseconds kPortCheckTimeout{3000};
@@ -41,6 +73,8 @@ public:
     int32_t mReconnectStep = 0;
     int32_t mReconnectRepeat = 0;
 
+    LogoCanvas *LogoCV() const { return mLogo; }
+    QPushButton *WinBB(int index) const;
     QSerialPort *MySerial() const { return mSerial; }
     QComboBox *BaudPM() const { return mBaud; }
     QTimer *ConnectedTimer() const { return mConnectedTimer; }
@@ -74,6 +108,15 @@ public:
     void Cmd_AddressData(int32_t code);
     void CommandForceReset();
     void Cmd_PlaySound(const QByteArray &frame);
+    void DoSitdown(bool powerOff);
+    void DoReconnect();
+
+    // The sit-down program: a move, a wait and, with powerOff, the 24 variables and POWER.
+    static QString sitDownProgram(bool powerOff);
+    // The connection menu's items for the current state, in order.
+    QStringList connectionMenuItems() const;
+    // Carries out the connection menu item with this text.
+    void connectionMenuChosen(const QString &text);
 
     // A program transfer, start or delete is on the wire. Meanwhile replies are not
     // dispatched and new requests wait, so nothing is written between program lines.
@@ -86,6 +129,10 @@ public:
 
 protected:
     ControllerWindow();
+    void closeEvent(QCloseEvent *event) override;
+    // True keeps the window open (the user cancelled the quit question).
+    bool Event_CancelClose(bool appQuitting);
+    void Event_Close();
 
 private slots:
     void MySerial_DataAvailable();
@@ -93,6 +140,11 @@ private slots:
     void ReturnTimer_Action();
     void ConnectedTimer_Action();
     void SerialCheckTimer_Action();
+    void ReconnectTimer_Action();
+    void LogoCV_MouseDown(QMouseEvent *event);
+    void LogoCV_ContextClick();
+    void LogoCV_MouseEnter();
+    void WinBB_Action(int index);
 
 private:
     class WriteScope;
@@ -106,6 +158,8 @@ private:
     void writeStartFrame(int32_t slot);
     void runDeferred();
 
+    LogoCanvas *mLogo = nullptr;
+    std::array<QPushButton *, 9> mWinBB{};
     QSerialPort *mSerial = nullptr;
     QComboBox *mBaud = nullptr;
     QTimer *mConnectedTimer = nullptr;

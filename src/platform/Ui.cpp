@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace Platform {
 
@@ -34,6 +35,32 @@ void message(const QString &text, QWidget *parent)
 void setMessageHook(MessageHook hook)
 {
     gMessageHook = std::move(hook);
+}
+
+} // namespace Platform
+
+namespace Platform {
+
+namespace {
+ConfirmHook gConfirmHook;
+} // namespace
+
+bool confirm(const QString &text, const QString &actionText, const QString &cancelText, QWidget *parent)
+{
+    if (gConfirmHook)
+        return gConfirmHook(text);
+    QMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::NoButton, parent);
+    QPushButton *action = box.addButton(actionText, QMessageBox::AcceptRole);
+    QPushButton *cancel = box.addButton(cancelText, QMessageBox::RejectRole);
+    box.setDefaultButton(action);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() != cancel;
+}
+
+void setConfirmHook(ConfirmHook hook)
+{
+    gConfirmHook = std::move(hook);
 }
 
 } // namespace Platform

@@ -17,3 +17,13 @@ using MessageHook = std::function<void(const QString &)>;
 void setMessageHook(MessageHook hook);
 
 } // namespace Platform
+
+namespace Platform {
+
+// A caution question with an action button and a cancel button; true unless cancelled.
+bool confirm(const QString &text, const QString &actionText, const QString &cancelText,
+             QWidget *parent = nullptr);
+using ConfirmHook = std::function<bool(const QString &)>;
+void setConfirmHook(ConfirmHook hook);
+
+} // namespace Platform
