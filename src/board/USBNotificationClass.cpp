@@ -2,10 +2,31 @@
 
 #include "board/CMDModule.h"
 #include "board/ControllerWindow.h"
+#include "board/SerialModule.h"
 #include "robotdata/PreferModule.h"
 #include "robotdata/QKModule.h"
 
 #include <QSerialPort>
+
+MyMacUSBNotificationMBS::MyMacUSBNotificationMBS()
+{
+    connect(&mWatcher, &Platform::UsbWatcher::deviceAdded, this, &MyMacUSBNotificationMBS::DeviceAdded);
+    connect(&mWatcher, &Platform::UsbWatcher::deviceRemoved, this, &MyMacUSBNotificationMBS::DeviceRemoved);
+}
+
+void MyMacUSBNotificationMBS::DeviceAdded()
+{
+    SerialModule::USBNotifyUpdate();
+}
+
+void MyMacUSBNotificationMBS::DeviceRemoved()
+{
+    SerialModule::USBNotifyUpdate();
+}
+
+USBNotificationClass::USBNotificationClass() : mun(std::make_unique<MyMacUSBNotificationMBS>()) {}
+
+USBNotificationClass::~USBNotificationClass() = default;
 
 int32_t USBNotificationClass::CheckStatus()
 {

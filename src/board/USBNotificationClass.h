@@ -1,10 +1,33 @@
 #pragma once
-// The connection status shown by the indicator and the editors' link buttons.
+// The connection status shown by the indicator and the editors' link buttons, and the
+// USB watch whose device events rebuild the serial port tables.
 
+#include "platform/UsbWatcher.h"
+
+#include <QObject>
 #include <cstdint>
+#include <memory>
+
+class MyMacUSBNotificationMBS : public QObject {
+    Q_OBJECT
+public:
+    MyMacUSBNotificationMBS();
+
+    Platform::UsbWatcher &watcher() { return mWatcher; }
+
+    void DeviceAdded();
+    void DeviceRemoved();
+
+private:
+    Platform::UsbWatcher mWatcher;
+};
 
 class USBNotificationClass {
 public:
+    USBNotificationClass();
+    ~USBNotificationClass();
+
+    std::unique_ptr<MyMacUSBNotificationMBS> mun;
     // -1: no port chosen or present, or no board identified; 0: offline; 1: online.
     int32_t mStatus = 0;
 

@@ -91,3 +91,19 @@ TEST_F(PortTablesTest, APreferredPortThatVanishedMarksTheLinkDown)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PortTablesTest, AUsbDeviceEventRescansAndChecksThePreferredPort)
+{
+    PreferModule::gPortName = sim.devicePath();
+    notify.mun->watcher().noteEvent(QStringLiteral("add"));
+    notify.mun->watcher().noteEvent(QStringLiteral("add"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sim.frames().isEmpty(); }, 2000));
+    QTest::qWait(100);
+    EXPECT_EQ(sim.frames().size(), 1);  // the burst rescanned once
+    EXPECT_EQ(sim.frames().first().letters, QByteArray("MR"));
+    EXPECT_EQ(SerialModule::gPortPastName.first(), sim.devicePath());
+}
+
+} // namespace
