@@ -21,7 +21,8 @@ function(zorvane_test name)
     set(ARG_TIMEOUT 60)
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_compile_options(${name} PRIVATE ${ZORVANE_WARNINGS})
+  target_compile_options(${name} PRIVATE ${ZORVANE_WARNINGS}
+    -include ${PROJECT_SOURCE_DIR}/tests/support/QtPrinters.h)
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} zorvane_testmain GTest::gtest)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name}
