@@ -21,11 +21,6 @@
 #include <utility>
 #include <vector>
 
-void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 const QString kShippedFolder = QStringLiteral(ZORVANE_SOURCE_RESOURCES);
