@@ -6,19 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
-#include <ostream>
-
-void PrintTo(const QByteArray &data, std::ostream *os)
-{
-    *os << QByteArray(data.toHex(' ')).toStdString();
-}
-
-void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 namespace SJ = Platform::ShiftJis;
