@@ -1,0 +1,175 @@
+#include "editor/model/TextLine.h"
+
+TextLine::TextLine(int32_t offset, int32_t length, int32_t delimiterLength_, int32_t tabWidth, int32_t indent_,
+                   int32_t isContinuedFromLine_)
+{
+    setRangeQuietly(offset, length);
+    Width = 0;
+    delimiterLength = delimiterLength_;
+    TabWidth(tabWidth);
+    mIndent = indent_;
+    isContinuedFromLine = isContinuedFromLine_;
+}
+
+QString TextLine::text(const GapBuffer &buffer, int32_t from, int32_t count) const
+{
+    const int32_t length = buffer.Length();
+    if (from < 0) {
+        count += from;
+        from = 0;
+    }
+    if (from >= length || count <= 0)
+        return QString();
+    return buffer.getText(from, count);
+}
+
+HighlightContextPtr TextLine::Highlight(IHighlightDefinition *definition, const GapBuffer &buffer,
+                                        const HighlightContextPtr &previousContext, Color defaultColor)
+{
+    words.clear();
+    placeholders.clear();
+    LineSymbols.reset();
+    highlighted = false;
+    if (Length() == 0)
+        return nullptr;
+    if (!definition) {
+        ParseLine(buffer, defaultColor);
+        return nullptr;
+    }
+    const QString lineText = text(buffer, Offset(), Length());
+    // The trailing CR makes the definition close whatever the last token is; its own
+    // line-end segment is dropped again.
+    Context = definition->Highlight(lineText + QChar(0x0D), words, placeholders, previousContext);
+    if (!words.empty())
+        words.pop_back();
+    LineSymbols = definition->ScanSymbols(lineText);
+    highlighted = true;
+    return Context;
+}
+
+void TextLine::ParseLine(const GapBuffer &buffer, Color defaultColor)
+{
+    words.clear();
+    const QString t = text(buffer, Offset(), Length());
+    const int32_t n = int32_t(t.size());
+    auto add = [this, defaultColor](int32_t offset, int32_t length, int32_t type) {
+        if (length > 0)
+            words.push_back(std::make_shared<TextSegment>(offset, length, type, defaultColor, 0, false, false, false));
+    };
+    int32_t prevEnd = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        const char16_t c = t[i].unicode();
+        int32_t len = 0;
+        int32_t type = TextSegment::LineEnd;
+        if (c == u' ') {
+            len = 1;
+            type = TextSegment::Space;
+        } else if (c == u'\t') {
+            len = 1;
+            type = TextSegment::Tab;
+        } else if (c == u'\n') {
+            len = 1;
+        } else if (c == u'\r') {
+            len = (i + 1 < n && t[i + 1] == u'\n') ? 2 : 1;
+        } else {
+            continue;
+        }
+        add(prevEnd, i - prevEnd, TextSegment::Text);
+        add(i, len, type);
+        prevEnd = i + len;
+        i += len - 1;
+    }
+    if (prevEnd < n)
+        add(prevEnd, n - prevEnd, TextSegment::Text);
+}
+
+void TextLine::UpdateIndentationState(IHighlightDefinition *definition, const QString &stateIn, const QString &lineText)
+{
+    if (stateIn != mIndentationStateIn) {
+        mIndentationStateIn = stateIn;
+        mIndentationStateOut = stateIn;
+        mChangedIndentState = true;
+    }
+    if (Length() == 0) {
+        mIsBlkStart = false;
+        mBlockIndent = 0;
+        isBlockEnd = false;
+        return;
+    }
+    QString s = mIndentationStateIn;
+    mBlockIndent = definition ? definition->IsBlockStart(lineText, mIndentationStateIn, s) : 0;
+    if (s != mIndentationStateOut) {
+        mIndentationStateOut = s;
+        mChangedIndentState = true;
+    }
+    QString afterEnd = s;
+    isBlockEnd = definition ? definition->IsBlockEnd(lineText, s, afterEnd) : false;
+    if (afterEnd != mIndentationStateOut) {
+        mIndentationStateOut = afterEnd;
+        mChangedIndentState = true;
+    }
+    mIsBlkStart = mBlockIndent != 0;
+}
+
+bool TextLine::ChangedIndentStateAndReset()
+{
+    const bool changed = mChangedIndentState;
+    mChangedIndentState = false;
+    return changed;
+}
+
+void TextLine::AdoptLine(TextLine &other)
+{
+    mLineAttributes = other.getAttributes();
+    mIndentationStateIn = other.mIndentationStateIn;
+    mIndentationStateOut = other.mIndentationStateOut;
+    mChangedIndentState = other.mChangedIndentState;
+    mIsBlkStart = other.mIsBlkStart;
+    mBlockIndent = other.mBlockIndent;
+    isBlockEnd = other.isBlockEnd;
+    isContinuedFromLine = other.isContinuedFromLine;
+}
+
+void TextLine::AppendHighlightedWords(std::vector<CharSelectionPtr> &selections, int32_t lineIndex) const
+{
+    for (const auto &w : words)
+        if (w->HasBackgroundColor)
+            selections.push_back(std::make_shared<CharSelection>(Offset() + w->Offset(), w->Length(), lineIndex,
+                                                                 lineIndex, w->BackgroundColor));
+}
+
+TextPlaceholderPtr TextLine::PlaceholderForOffset(int32_t offset) const
+{
+    for (const auto &p : placeholders)
+        if (p->inRange(offset - Offset()))
+            return p;
+    return nullptr;
+}
+
+TextPlaceholderPtr TextLine::NextPlaceholderFromOffset(int32_t offset) const
+{
+    for (const auto &p : placeholders)
+        if (p->Offset() + Offset() > offset)
+            return p;
+    return nullptr;
+}
+
+TextLineAttributesPtr TextLine::getAttributes()
+{
+    if (!mLineAttributes)
+        mLineAttributes = std::make_shared<TextLineAttributes>();
+    return mLineAttributes;
+}
+
+void TextLine::setAttributes(const TextLineAttributesPtr &attributes)
+{
+    if (attributes)
+        mLineAttributes = attributes;
+}
+
+void TextLine::TabWidth(int32_t n)
+{
+    TABCHAR = n > 0 ? QString(n, QLatin1Char(' ')) : QString();
+    for (auto &w : words)
+        w->Width = -1.0;
+}
