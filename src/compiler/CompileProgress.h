@@ -1,0 +1,27 @@
+#pragma once
+// @file How a compilation reports its progress and learns of an abort, without knowing
+// about windows. The progress window implements it; a compilation with no progress object
+// (benchmarks, batch use) runs without yielding to the event loop.
+
+#include <QString>
+#include <cstdint>
+
+class CompileProgress {
+public:
+    virtual ~CompileProgress() = default;
+
+    // A compilation starts: show the title, with no abort pending, no close pending and an
+    // empty progress bar, whatever an earlier compilation left behind.
+    virtual void Start(const QString &title) = 0;
+    // Each message first lets the event loop run once; that is when Abort can be pressed.
+    virtual void SetMsg(const QString &text) = 0;
+    virtual void SetMsg(const QString &text, int32_t value) = 0;
+    // The line loop begins: the bar goes to 0 out of maximum.
+    virtual void SetMaximum(int32_t maximum) = 0;
+    virtual bool AbortRequested() const = 0;
+    // The compilation has ended (normally or aborted).
+    virtual void DoClose() = 0;
+};
+
+// The compile progress window; what a new ProgClass reports to.
+CompileProgress *defaultCompileProgress();

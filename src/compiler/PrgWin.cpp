@@ -1,0 +1,168 @@
+#include "compiler/PrgWin.h"
+
+#include "app/LocalizeModule.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+
+QPointer<PrgWin> PrgWin::sInstance;
+
+namespace {
+
+// Lets the event loop handle what is pending, without waiting: the Abort button,
+// timers and serial data are served here during a compilation.
+void yieldOnce()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// Forwards to whichever window is open, opening one when none is (after the last one
+// closed, the next message opens a fresh window).
+class WindowProgress : public CompileProgress {
+public:
+    void Start(const QString &title) override { PrgWin::instance()->Restart(title); }
+    void SetMsg(const QString &text) override { PrgWin::instance()->SetMsg(text); }
+    void SetMsg(const QString &text, int32_t value) override { PrgWin::instance()->SetMsg(text, value); }
+    void SetMaximum(int32_t maximum) override
+    {
+        PrgWin *w = PrgWin::instance();
+        // A bar with maximum 0 shows a busy animation; an empty program shows an empty bar.
+        w->pb()->setMaximum(std::max(1, maximum));
+        w->pb()->setValue(0);
+    }
+    bool AbortRequested() const override
+    {
+        const PrgWin *w = PrgWin::openInstance();
+        return w && w->mDoCancel;
+    }
+    void DoClose() override
+    {
+        if (PrgWin *w = PrgWin::openInstance())
+            w->DoClose();
+    }
+};
+
+} // namespace
+
+CompileProgress *defaultCompileProgress()
+{
+    return PrgWin::progress();
+}
+
+CompileProgress *PrgWin::progress()
+{
+    static WindowProgress progress;
+    return &progress;
+}
+
+PrgWin *PrgWin::instance()
+{
+    if (!sInstance) {
+        sInstance = new PrgWin;
+        sInstance->show();
+        sInstance->MsgEF_Open();
+    }
+    return sInstance;
+}
+
+PrgWin::PrgWin()
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowModality(Qt::ApplicationModal);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowTitle(QStringLiteral("Progress..."));
+    setFixedSize(360, 100);
+
+    mPb = new QProgressBar(this);
+    mPb->setGeometry(10, 34, 340, 20);
+    mPb->setRange(0, 0);
+    mPb->setValue(0);
+    mPb->setTextVisible(false);
+
+    mMsgEF = new QLabel(QStringLiteral("Msg..."), this);
+    mMsgEF->setGeometry(13, 9, 337, 20);
+    mMsgEF->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    mMsgEF->setWordWrap(false);
+    mMsgEF->setTextInteractionFlags(Qt::NoTextInteraction);
+    mMsgEF->setTextFormat(Qt::PlainText);  // a source line is shown as written
+    QPalette black = mMsgEF->palette();
+    black.setColor(QPalette::WindowText, Qt::black);
+    mMsgEF->setPalette(black);
+
+    mPushButton1 = new QPushButton(this);
+    mPushButton1->setGeometry(141, 66, 80, 20);
+    mPushButton1->setText(LocalizeModule::kAbort());
+    mPushButton1->setAutoDefault(false);
+    mPushButton1->setDefault(false);
+    connect(mPushButton1, &QPushButton::clicked, this, &PrgWin::PushButton1_Action);
+
+    mCloseTimer = new QTimer(this);
+    mCloseTimer->setInterval(kCloseDelay);
+    mCloseTimer->setSingleShot(true);
+    connect(mCloseTimer, &QTimer::timeout, this, &PrgWin::CloseTimer_Action);
+}
+
+void PrgWin::MsgEF_Open()
+{
+    mMsgEF->setText(LocalizeModule::kCheck() + QStringLiteral("..."));
+}
+
+void PrgWin::Restart(const QString &title)
+{
+    mCloseTimer->stop();
+    mDoCancel = false;
+    mPb->setRange(0, 0);
+    mPb->setValue(0);
+    setWindowTitle(title);
+}
+
+void PrgWin::SetMsg(const QString &text)
+{
+    QPointer<PrgWin> self(this);
+    yieldOnce();
+    if (!self)
+        return;
+    mMsgEF->setText(text);
+    mMsgEF->repaint();
+}
+
+void PrgWin::SetMsg(const QString &text, int32_t value)
+{
+    QPointer<PrgWin> self(this);
+    yieldOnce();
+    if (!self)
+        return;
+    mMsgEF->setText(text);
+    mPb->setValue(value);
+    mMsgEF->repaint();
+}
+
+void PrgWin::DoClose()
+{
+    mCloseTimer->start();
+}
+
+void PrgWin::PushButton1_Action()
+{
+    mDoCancel = true;
+}
+
+void PrgWin::CloseTimer_Action()
+{
+    mClosing = true;
+    close();
+}
+
+void PrgWin::closeEvent(QCloseEvent *event)
+{
+    // Only the close timer closes the window.
+    if (mClosing)
+        event->accept();
+    else
+        event->ignore();
+}

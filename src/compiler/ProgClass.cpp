@@ -1,0 +1,400 @@
+// The compiler's spine: normalisation of the source, the label check, the per-line
+// dispatch, the line header and the end line, diagnostics and progress.
+
+#include "compiler/ProgClass.h"
+
+#include "app/App.h"
+#include "app/LocalizeModule.h"
+#include "board/CMDModule.h"
+#include "compiler/CompileProgress.h"
+#include "compiler/ProgText.h"
+#include "robotdata/QKModule.h"
+
+#include <algorithm>
+
+using namespace ProgText;
+
+int ProgClass::sRunning = 0;
+
+namespace {
+
+std::function<ServoLimits()> &limitsSource()
+{
+    static std::function<ServoLimits()> source;
+    return source;
+}
+
+// Counts the running compilations for as long as one runs, whatever way it ends.
+class RunningScope {
+public:
+    RunningScope(int &counter, bool &flag) : mCounter(counter), mFlag(flag)
+    {
+        ++mCounter;
+        mFlag = true;
+    }
+    ~RunningScope()
+    {
+        --mCounter;
+        mFlag = false;
+    }
+    RunningScope(const RunningScope &) = delete;
+    RunningScope &operator=(const RunningScope &) = delete;
+
+private:
+    int &mCounter;
+    bool &mFlag;
+};
+
+bool isPunctuation(char c)
+{
+    return c == ',' || c == '=' || c == '(' || c == ')';
+}
+
+// CR LF, CR and LF all become LF.
+QByteArray unifyLineEnds(const QByteArray &text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r') {
+            out += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Tabs become blanks and every run of blanks becomes one.
+QByteArray collapseBlanks(const QByteArray &text, char tab)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == tab)
+            c = kBlank;
+        if (c == kBlank && !out.isEmpty() && out.back() == kBlank)
+            continue;
+        out += c;
+    }
+    return out;
+}
+
+// Drops the blank on either side of ",", "=", "(" and ")". With no two blanks in a row
+// this is exactly the replacements " ," ", " "= " " =" "( " " (" ") " " )" made in turn.
+QByteArray dropBlanksAroundPunctuation(const QByteArray &text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == kBlank) {
+            const bool before = i > 0 && isPunctuation(text[i - 1]);
+            const bool after = i + 1 < text.size() && isPunctuation(text[i + 1]);
+            if (before || after)
+                continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+// The text after the first "(" up to the next "(" or ")"; "" without "(".
+QByteArrayView argumentText(QByteArrayView line)
+{
+    const qsizetype open = line.indexOf('(');
+    if (open < 0)
+        return {};
+    const QByteArrayView rest = line.sliced(open + 1);
+    for (qsizetype i = 0; i < rest.size(); ++i)
+        if (rest[i] == '(' || rest[i] == ')')
+            return rest.first(i);
+    return rest;
+}
+
+int32_t clampPosition(int64_t v)
+{
+    return int32_t(std::clamp<int64_t>(v, CMDModule::kPositionMin, CMDModule::kPositionMax));
+}
+
+} // namespace
+
+ProgClass::ProgClass() : mProgress(defaultCompileProgress()) {}
+
+void ProgClass::setServoLimitsSource(std::function<ServoLimits()> source)
+{
+    limitsSource() = std::move(source);
+}
+
+// ---- localized progress texts ----
+
+QString ProgClass::kConvertToUTF8() { return LocalizeModule::lookup("ProgClass.kConvertToUTF8", "Convert to UTF8..."); }
+QString ProgClass::kInitialize() { return LocalizeModule::lookup("ProgClass.kInitialize", "Initialize..."); }
+QString ProgClass::kReplaceLineEnding() { return LocalizeModule::lookup("ProgClass.kReplaceLineEnding", "Replace line endings..."); }
+QString ProgClass::kReplaceSpaceTAB() { return LocalizeModule::lookup("ProgClass.kReplaceSpaceTAB", "Replace Space or TAB ..."); }
+QString ProgClass::kSplitLine() { return LocalizeModule::lookup("ProgClass.kSplitLine", "Split line..."); }
+QString ProgClass::kSetDefaultHomePosData()
+{
+    return LocalizeModule::lookup("ProgClass.kSetDefaultHomePosData", "Set default Home position data...");
+}
+QString ProgClass::kCheckLabelComment()
+{
+    return LocalizeModule::lookup("ProgClass.kCheckLabelComment", "ラベル/コメントをチェック...");
+}
+
+// ---- entry points ----
+
+void ProgClass::CompileExecute(const QString &source)
+{
+    CompileCheck(kRunSlot, source);
+}
+
+void ProgClass::CompileCheck(int32_t slot, const QString &source)
+{
+    if (mCompiling)
+        return;  // re-entered from a yield of its own compilation: leave that one alone
+    if (sRunning > 0) {
+        // Another compilation is waiting in a yield; this one would share its window and
+        // interleave with it. Refuse, and leave nothing that could be sent.
+        mLineProg.clear();
+        mLineCode.clear();
+        mErrCmt.clear();
+        mLineLast = -1;
+        mObj.clear();
+        mCompileAbort = true;
+        return;
+    }
+    RunningScope running(sRunning, mCompiling);
+
+    mCompileAbort = false;
+    mLineProg.clear();
+    mLineCode.clear();
+    mErrCmt.clear();
+    mLineLast = -1;
+    mObj.clear();
+    mLabels.clear();
+    mLabelsBuilt = false;
+    mLimits = limitsSource() ? limitsSource()() : ServoLimits();
+
+    if (mProgress)
+        mProgress->Start(LocalizeModule::kProgram() + QLatin1Char(' ') + LocalizeModule::kCheck());
+    // The slot byte is 48 + slot; outside 0..63 it would not be a slot the board knows.
+    mFileNo = std::clamp<int32_t>(slot, 0, 63);
+    // Text in memory is UTF-16; the compiler works on its UTF-8 bytes.
+    PrgMsg(kConvertToUTF8());
+    mData = source.toUtf8();
+
+    if (!PrgAbort()) {
+        CompileInit();
+        if (!PrgAbort())
+            CompileMe();
+    }
+    if (mProgress)
+        mProgress->DoClose();
+}
+
+void ProgClass::CompileInit()
+{
+    PrgMsg(kInitialize());
+    mLine = 0;
+    mLineProg.clear();
+    mErrCmt.clear();
+
+    PrgMsg(kReplaceLineEnding());
+    QByteArray text = unifyLineEnds(mData);
+
+    PrgMsg(kReplaceSpaceTAB());
+    const char tab = QKModule::gTab.isEmpty() ? '\t' : QKModule::gTab.front();
+    text = dropBlanksAroundPunctuation(collapseBlanks(text, tab));
+
+    PrgMsg(kSplitLine());
+    mLineProg = text.split('\n');
+    mLineLast = int32_t(mLineProg.size()) - 1;
+    if (mLineLast == 0 && trimBlanks(mLineProg[0]).startsWith(';')) {
+        mLineProg.clear();
+        mLineLast = -1;
+    }
+    mLineCode = QList<QByteArray>(mLineProg.size());
+
+    PrgMsg(kSetDefaultHomePosData());
+    // Positions outside what the board holds are taken at the nearest end, as the link
+    // sends them, so the MOVE limits and the HOMESET fill-in agree with the board.
+    for (int i = 0; i < kServoCount; ++i)
+        mHome[i] = clampPosition(CMDModule::gHm[i]);
+
+    PrgMsg(kCheckLabelComment());
+    for (int32_t i = 0; i <= mLineLast; ++i) {
+        mLine = i;
+        QByteArray &line = mLineProg[i];
+        if (!line.startsWith(';')) {
+            const qsizetype comment = line.indexOf(';');
+            if (comment >= 0)
+                line.truncate(comment);
+        }
+        const QByteArrayView trimmed = trimBlanks(line);
+        if (trimmed.size() != line.size())
+            line = trimmed.toByteArray();
+        if (!line.startsWith(';') && !line.startsWith(':') && line.contains(':'))
+            SetErrCmt(LocalizeModule::kIrregularLabel(), ErrCmtClass::kError);
+        if (startsWithCI(line, "HOMESET"))
+            scanHomeSet(line);
+    }
+}
+
+// Every HOMESET line replaces all 24 homes in this scan, so the lines above the first
+// HOMESET line are checked against the last one's values.
+void ProgClass::scanHomeSet(QByteArrayView line)
+{
+    const QByteArrayView args = argumentText(line);
+    qsizetype start = 0;
+    for (int i = 0; i < kServoCount; ++i) {
+        int32_t v = 0;
+        if (start <= args.size()) {
+            qsizetype end = args.indexOf(',', start);
+            if (end < 0)
+                end = args.size();
+            v = leadingValue(args.sliced(start, end - start));
+            start = end + 1;
+        }
+        mHome[i] = clampPosition(v);
+    }
+}
+
+void ProgClass::CompileMe()
+{
+    if (mProgress)
+        mProgress->SetMaximum(mLineLast + 1);
+    mObj.clear();
+    for (int32_t i = 0; i <= mLineLast; ++i) {
+        mLine = i;
+        if (mProgress)
+            PrgMsg(QString::fromUtf8(mLineProg[i]), i + 1);
+        if (PrgAbort())
+            return;
+        dispatch(mLineProg[i]);
+        mObj += mLineCode[i];
+    }
+    mObj += TERMINATED();
+}
+
+void ProgClass::dispatch(QByteArrayView line)
+{
+    using Generator = void (ProgClass::*)();
+    struct Keyword {
+        QByteArrayView word;
+        Generator generator;
+    };
+    // Tested in this order; "JUMP(" does not catch "JUMPIF(" (the fifth byte differs).
+    static const Keyword kKeywords[] = {
+        {"CALL(", &ProgClass::Cmd_CALL},
+        {"FJUMP", &ProgClass::Cmd_FJUMP},
+        {"GETSVSTATUS(", &ProgClass::Cmd_GETSVSTATUS},
+        {"HOMEPOS", &ProgClass::Cmd_HOMEPOS},
+        {"HOMESET(", &ProgClass::Cmd_HOMESET},
+        {"IRTX", &ProgClass::Cmd_IRTX},
+        {"JUMP(", &ProgClass::Cmd_JUMP},
+        {"JUMPIF(", &ProgClass::Cmd_JUMPIF},
+        {"MOTORSPEED", &ProgClass::Cmd_MOTORSPEED},
+        {"MOTIONCALL", &ProgClass::Cmd_MotionCall},
+        {"MOVE(", &ProgClass::Cmd_MOVE},
+        {"POWER", &ProgClass::Cmd_POWER},
+        {"RETURN", &ProgClass::Cmd_RETURN},
+        {"SDREAD", &ProgClass::Cmd_SDREAD},
+        {"SDWRITE", &ProgClass::Cmd_SDWRITE},
+        {"SOUND", &ProgClass::Cmd_SOUND},
+        {"SVREAD", &ProgClass::Cmd_SVREAD},
+        {"TORQUESET", &ProgClass::Cmd_TORQUESET},
+        {"WAIT", &ProgClass::Cmd_WAIT},
+        {";", &ProgClass::Cmd_COMMENT},
+        {":", &ProgClass::Cmd_LABEL},
+    };
+    for (const Keyword &k : kKeywords) {
+        if (startsWithCI(line, k.word)) {
+            (this->*k.generator)();
+            return;
+        }
+    }
+    if (endsWithCI(line, "=INPUTD"))
+        Cmd_INPUTD();
+    else if (line.indexOf(QByteArrayView("=INPUTADC(")) >= 0)
+        Cmd_INPUTADC();
+    else if (!line.contains('='))
+        Cmd_EMPTY();
+    else
+        Cmd_SUBST();
+}
+
+// ---- program lines ----
+
+QByteArray ProgClass::HEADER() const
+{
+    QByteArray h("*C01CW0");
+    h += char(48 + mFileNo);
+    h += CMDModule::FormatHEXStr(mLine, "000000");
+    return h;
+}
+
+QByteArray ProgClass::TERMINATED()
+{
+    mLine = mLineLast + 1;
+    return HEADER() + char(22) + QKModule::gCrlf;
+}
+
+void ProgClass::putCode(QByteArrayView statement)
+{
+    QByteArray code = HEADER();
+    code.reserve(code.size() + statement.size() + 2);
+    code.append(statement);
+    code.append(QKModule::gCrlf);
+    mLineCode[mLine] = std::move(code);
+}
+
+QByteArrayView ProgClass::currentLine() const
+{
+    if (mLine < 0 || mLine >= mLineProg.size())
+        return {};
+    return mLineProg[mLine];
+}
+
+QByteArray ProgClass::GetData() const
+{
+    return argumentText(currentLine()).toByteArray();
+}
+
+int32_t ProgClass::GetValue() const
+{
+    return leadingValue(argumentText(currentLine()));
+}
+
+void ProgClass::SetErrCmt(const QString &text, int32_t kind)
+{
+    mErrCmt.append(ErrCmtClass(kind, mLine, text));
+}
+
+int32_t ProgClass::MinMax(int32_t a, int32_t b, int32_t c)
+{
+    return std::min(std::max(a, b), c);
+}
+
+// ---- progress ----
+
+void ProgClass::PrgMsg(const QString &text)
+{
+    if (mProgress)
+        mProgress->SetMsg(text);
+}
+
+void ProgClass::PrgMsg(const QString &text, int32_t value)
+{
+    if (mProgress)
+        mProgress->SetMsg(text, value);
+}
+
+bool ProgClass::PrgAbort()
+{
+    if ((mProgress && mProgress->AbortRequested()) || App::mQuitting)
+        mCompileAbort = true;
+    return mCompileAbort;
+}
