@@ -18,25 +18,6 @@
 #include <string>
 #include <vector>
 
-// Frames are binary: show them as printable text with every other byte as <n>.
-void PrintTo(const QByteArray &data, std::ostream *os)
-{
-    *os << '"';
-    for (char c : data) {
-        const int b = uint8_t(c);
-        if (b >= 32 && b < 127)
-            *os << char(b);
-        else
-            *os << '<' << b << '>';
-    }
-    *os << "\" (" << data.size() << " bytes)";
-}
-
-void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 using CMDModule::kServoCount;

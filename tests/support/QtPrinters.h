@@ -12,15 +12,16 @@ inline void PrintTo(const QString &s, std::ostream *os)
     *os << '"' << s.toStdString() << '"';
 }
 
-inline void PrintTo(const QByteArray &b, std::ostream *os)
+// Frames are binary: printable bytes as they are, every other byte as <n>.
+inline void PrintTo(const QByteArray &data, std::ostream *os)
 {
     *os << '"';
-    for (char c : b) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u >= 0x20 && u < 0x7f && c != '\\')
-            *os << c;
+    for (char c : data) {
+        const int b = static_cast<unsigned char>(c);
+        if (b >= 32 && b < 127)
+            *os << char(b);
         else
-            *os << "\\x" << "0123456789abcdef"[u >> 4] << "0123456789abcdef"[u & 15];
+            *os << '<' << b << '>';
     }
-    *os << '"';
+    *os << "\" (" << data.size() << " bytes)";
 }
