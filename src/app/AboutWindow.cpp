@@ -56,7 +56,7 @@ AboutWindow *AboutWindow::instance()
 
 QString AboutWindow::makerNotice()
 {
-    return QStringLiteral("kelmora.example\n\n\u00a9 KELMORA\nAll rights reserved.");
+    return QStringLiteral("kelmora.example\n\nCopyright \u00a9 2026\nKELMORA");
 }
 
 AboutWindow::AboutWindow()
@@ -101,7 +101,13 @@ void AboutWindow::_CreateControls0()
     mLabel1->setFont(notice);
     mLabel1->setWordWrap(true);
     mLabel1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    mLabel1->setText(makerNotice());
+    // Four lines at 11 points fill the 60-pixel label only with slightly tighter lines.
+    QStringList lines = makerNotice().split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        line = line.toHtmlEscaped();
+    mLabel1->setTextFormat(Qt::RichText);
+    mLabel1->setText(QStringLiteral("<div style=\"line-height:82%\">") + lines.join(QStringLiteral("<br>"))
+                     + QStringLiteral("</div>"));
     mLabel1->setGeometry(13, 108, 139, 60);
 
     mLabel2 = blackLabel(this);

@@ -40,8 +40,13 @@ TEST(AboutWindow, LaysOutLogoNoticeAndVersion)
     EXPECT_EQ(about->Label2()->geometry(), QRect(52, 89, 100, 20));
     EXPECT_EQ(about->Label1()->font().pointSize(), 11);
     EXPECT_FALSE(about->Label1()->font().bold());
-    EXPECT_EQ(about->Label1()->text(), AboutWindow::makerNotice());
-    EXPECT_EQ(about->Label1()->text().count(QLatin1Char('\n')), 3);  // four lines
+    // Four lines: the web address, an empty line and the notice on two lines.
+    const QStringList lines = AboutWindow::makerNotice().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[1].isEmpty());
+    for (const QString &line : lines)
+        EXPECT_TRUE(about->Label1()->text().contains(line.toHtmlEscaped())) << line.toStdString();
+    EXPECT_EQ(about->Label1()->text().count(QStringLiteral("<br>")), 3);
     EXPECT_EQ(about->Label2()->text(), QStringLiteral("ver 1.2.3"));
     EXPECT_TRUE(about->Label2()->alignment() & Qt::AlignHCenter);
 
