@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QTimer;
+
 class PoseWindowLink {
 public:
     virtual ~PoseWindowLink() = default;
@@ -23,6 +25,10 @@ public:
     virtual void setLockCB(int servo, bool ticked) = 0;
     virtual void setRotEF(int servo, const QString &text) = 0;
     virtual void setTorqEF(int servo, const QString &text) = 0;
+
+    // The 250 ms send timer: started once, it sends the current positions when the board
+    // is connected. nullptr when the window has none.
+    virtual QTimer *SliderTimer() { return nullptr; }
 
     bool mStopAngle = false;         // position fields written by a reply: send nothing back
     bool mStopTorqueChange = false;  // hold boxes written by a frame: send nothing back
