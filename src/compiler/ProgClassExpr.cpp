@@ -196,22 +196,25 @@ void ProgClass::Cmd_SUBST()
         return;
     }
 
-    // Operator texts: each operand, in order, replaced at its first occurrence by ","; what
-    // stands before operand k is then piece k.
-    QByteArray operatorText = right.toByteArray();
+    // Operator texts: piece k is what stands between operand k - 1 and operand k, each
+    // operand found at its first occurrence after the one before it. (Searching on from
+    // the previous operand keeps a long right side linear.)
+    QList<QByteArrayView> pieces;
+    pieces.reserve(operands.size());
+    qsizetype pos = 0;
     for (QByteArrayView operand : operands) {
-        const qsizetype at = operatorText.indexOf(operand);
-        if (at >= 0)
-            operatorText.replace(at, operand.size(), ",");
+        qsizetype at = right.indexOf(operand, pos);
+        if (at < 0)
+            at = pos;  // cannot happen: each operand is a piece of the right side, in order
+        pieces.append(right.sliced(pos, at - pos));
+        pos = at + operand.size();
     }
-    const QList<QByteArrayView> pieces = splitAt(operatorText, ',');
 
     // Postfix, strictly left to right: each operand's code, then the operator before it.
     QByteArray code = bytesOf({kPrefix, 54});
     for (qsizetype k = 0; k < operands.size(); ++k) {
         code += GetVNR(operands[k], "0000");
-        if (k < pieces.size())
-            code += GetOperator(pieces[k]);
+        code += GetOperator(pieces[k]);
     }
     code += '=';
     code += GetVNR(destination, "0000");
