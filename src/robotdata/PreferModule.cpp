@@ -120,6 +120,37 @@ QByteArray joinEach(const Container &items, QByteArrayView separator)
     return out;
 }
 
+// A typed text as one line of the file: a line break would start a line of its own (a
+// name such as "a\nTeachingTime=0" would set another setting), so it becomes a blank.
+QByteArray oneLine(QByteArray text)
+{
+    return text.replace('\r', ' ').replace('\n', ' ');
+}
+
+// A typed text as one item of a list: besides line breaks, the list's separator inside
+// an item would shift every later item when read. A decimal comma in a speed becomes a
+// point; "<-- / -->" in a name loses its blanks.
+QByteArray listItem(const QByteArray &text, QByteArrayView separator)
+{
+    QByteArray item = oneLine(text);
+    if (separator == ",")
+        item.replace(',', '.');
+    else if (separator == kListSeparator)
+        item.replace(kListSeparator, "<--/-->");
+    return item;
+}
+
+template <typename Container>
+QByteArray joinItems(const Container &items, QByteArrayView separator)
+{
+    QByteArray out;
+    for (const auto &item : items) {
+        out += listItem(item, separator);
+        out += separator;
+    }
+    return out;
+}
+
 template <size_t N>
 void readTexts(std::array<QByteArray, N> &items, QByteArrayView value, QByteArrayView separator)
 {
@@ -199,10 +230,14 @@ const std::vector<Row> &rowTable()
         std::vector<Row> rows;
         rows.push_back({"TQMB4DATAFolder", [](QByteArrayView v) { gTQMB4DATAFolder = QFile::decodeName(v.toByteArray()); },
                         [] { return QFile::encodeName(gTQMB4DATAFolder); },
-                        [] { return folderExists(gTQMB4DATAFolder); }});
+                        // A path with a line break cannot be one line: it is not stored.
+                        [] {
+                            return folderExists(gTQMB4DATAFolder) && !gTQMB4DATAFolder.contains(QLatin1Char('\n'))
+                                   && !gTQMB4DATAFolder.contains(QLatin1Char('\r'));
+                        }});
         numberRow(rows, "TeachingTime", gTeachingTime);
         rows.push_back({"PortName", [](QByteArrayView v) { gPortName = QString::fromUtf8(v); },
-                        [] { return gPortName.toUtf8(); }});
+                        [] { return oneLine(gPortName.toUtf8()); }});
         rows.push_back({"PortPastName",
                         [](QByteArrayView v) {
                             const QList<QByteArray> names = splitFields(v, kListSeparator);
@@ -212,7 +247,7 @@ const std::vector<Row> &rowTable()
                         [] {
                             QByteArray out;
                             for (const QString &name : std::as_const(SerialModule::gPortPastName))
-                                out += name.toUtf8() + kListSeparator;
+                                out += listItem(name.toUtf8(), kListSeparator) + kListSeparator;
                             return out;
                         }});
         for (int kind = 0; kind < kPresetKinds; ++kind) {
@@ -221,7 +256,7 @@ const std::vector<Row> &rowTable()
                             [kind] { return joinEach(gTeachingPriset[kind], " "); }});
             rows.push_back({kPresetNameKeys[kind],
                             [kind](QByteArrayView v) { readTexts(gTeachingPrisetName[kind], v, kListSeparator); },
-                            [kind] { return joinEach(gTeachingPrisetName[kind], kListSeparator); }});
+                            [kind] { return joinItems(gTeachingPrisetName[kind], kListSeparator); }});
         }
         for (int row = 0; row < 4; ++row) {
             rows.push_back({kAngleKeys[row], [row](QByteArrayView v) { readNumbers(gServoMaxMinAngle[row], v, " "); },
@@ -235,9 +270,9 @@ const std::vector<Row> &rowTable()
         rows.push_back({"SpeedOptimizeDefault", [](QByteArrayView v) { readNumbers(gSpeedOptimizeDefault, v, ","); },
                         [] { return writeNumbers(gSpeedOptimizeDefault, ","); }});
         rows.push_back({"SpeedOptimizeSpeed", [](QByteArrayView v) { readTexts(gSpeedOptimizeSpeed, v, ","); },
-                        [] { return joinEach(gSpeedOptimizeSpeed, ","); }});
+                        [] { return joinItems(gSpeedOptimizeSpeed, ","); }});
         rows.push_back({"ProgEditTextFont", [](QByteArrayView v) { gProgEditTextFont = v.toByteArray(); },
-                        [] { return gProgEditTextFont; }});
+                        [] { return oneLine(gProgEditTextFont); }});
         numberRow(rows, "ProgEditTextSize", gProgEditTextSize);
         numberRow(rows, "ProgEditPrintSize", gProgEditPrintSize);
         colourRow(rows, "ProgEditTextColor", gProgEditTextColor);

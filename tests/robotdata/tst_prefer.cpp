@@ -273,6 +273,59 @@ TEST_F(Prefer, ReadingAppliesTheCorrectionsAndRules)
     }
 }
 
+TEST_F(Prefer, TypedTextsCannotBreakTheLinesOrListsOfTheFile)
+{
+    PreferRead();
+    const struct {
+        const char *what;
+        std::function<void()> set;
+        QByteArray line;  // as written
+        std::function<void()> check;  // after reading it back
+    } cases[] = {
+        {"a preset name with a line break",
+         [] { gTeachingPrisetName[1][0] = "a\nTeachingTime=0\r"; },
+         "TorquePrisetName=a TeachingTime=0 <-- / -->1SET<-- / -->2SET<-- / -->3SET<-- / -->4SET<-- / -->5SET<-- / -->"
+         "6SET<-- / -->7SET<-- / -->8SET<-- / -->9SET<-- / -->10SET<-- / -->",
+         [] {
+             EXPECT_EQ(gTeachingTime, 5);
+             EXPECT_EQ(gTeachingPrisetName[1][1], QByteArray("1SET"));
+         }},
+        {"a preset name holding the list separator",
+         [] { gTeachingPrisetName[2][0] = "x<-- / -->y"; },
+         "AdjustPrisetName=x<--/-->y<-- / -->1DATA<-- / -->2DATA<-- / -->3DATA<-- / -->4DATA<-- / -->5DATA<-- / -->"
+         "6DATA<-- / -->7DATA<-- / -->8DATA<-- / -->9DATA<-- / -->10DATA<-- / -->",
+         [] { EXPECT_EQ(gTeachingPrisetName[2][1], QByteArray("1DATA")); }},
+        {"a speed with a decimal comma",
+         [] { gSpeedOptimizeSpeed[0] = "0,11"; },
+         "SpeedOptimizeSpeed=0.11,0.16,0.16,0.16,0.16,0.16,0.16,0.16,0.16,0.16,0.16,0.16,0.16,0.16,0.16,0.16,0.16,"
+         "0.16,0.16,0.16,0.16,0.16,0.16,0.16,",
+         [] {
+             EXPECT_EQ(gSpeedOptimizeSpeed[0], QByteArray("0.11"));
+             EXPECT_EQ(gSpeedOptimizeSpeed[23], QByteArray("0.16"));
+         }},
+        {"a speed with \"=\" stays as typed", [] { gSpeedOptimizeSpeed[0] = "=0.2"; },
+         "SpeedOptimizeSpeed==0.2,0.16,0.16,0.16,0.16,0.16,0.16,0.16,0.16,0.16,0.16,0.16,0.16,0.16,0.16,0.16,0.16,"
+         "0.16,0.16,0.16,0.16,0.16,0.16,0.16,",
+         [] { EXPECT_EQ(gSpeedOptimizeSpeed[0], QByteArray("=0.2")); }},
+        {"a port name with a line break", [] { gPortName = QStringLiteral("tty\nSDCardNum=9"); },
+         "PortName=tty SDCardNum=9", [] { EXPECT_EQ(gSDCardNum, 1); }},
+        {"a font name with a line break", [] { gProgEditTextFont = "Mono\r\nWinSetup=1"; },
+         "ProgEditTextFont=Mono  WinSetup=1", [] { EXPECT_EQ(gWinSetup->mLeft, 0); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(AppPrefFile(), golden("Prefer-first-run.txt"));
+        PreferRead();
+        c.set();
+        ASSERT_TRUE(PreferWrite());
+        const QByteArray file = readFile(AppPrefFile());
+        EXPECT_TRUE(file.contains("\n" + c.line + "\n")) << file.constData();
+        EXPECT_EQ(file.count('\n'), 44);
+        PreferRead();
+        c.check();
+    }
+}
+
 TEST_F(Prefer, AMissingKeyKeepsItsDefault)
 {
     QByteArray file = golden("Prefer-first-run.txt");
