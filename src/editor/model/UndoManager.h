@@ -66,6 +66,10 @@ private:
 };
 
 // What undo records need of the editor control; the records hold it weakly.
+// A replay must write back exactly the text it recorded: while the manager IsUndoing,
+// Insert and private_replace must not turn a lone CR (or character 3) into the document's
+// line ending as they do for a typed Return, or undoing the deletion of a lone CR in a
+// document whose line ending has since changed would put back a different character.
 class UndoOwner : public LinesOwner, public WeakTarget {
 public:
     virtual void Insert(int32_t offset, const QString &text) = 0;
