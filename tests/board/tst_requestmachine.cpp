@@ -605,6 +605,13 @@ TEST_F(LinkTest, TransferPacesLinesAndIsNeverInterleaved)
         cw->Cmd_CheckSerial();
         requestsSeen.append(cw->mRequest);
     });
+    // The pacing is timed where the program writes: the simulator's thread may be woken late
+    // for one line and early for the next on a loaded machine.
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> writtenUs;
+    QObject::connect(cw->MySerial(), &QSerialPort::bytesWritten, cw,
+                     [&] { writtenUs.append(clock.nsecsElapsed() / 1000); });
     cw->Cmd_Execute(prog);
 
     ASSERT_TRUE(waitFrames(6));
@@ -618,11 +625,12 @@ TEST_F(LinkTest, TransferPacesLinesAndIsNeverInterleaved)
     EXPECT_EQ(frames[3].bytes, prog.end);
     EXPECT_EQ(frames[4].bytes, crlf("*C01IP2"));
     EXPECT_EQ(frames[5].letters, QByteArray("MR"));  // the port check, after the start frame
+    ASSERT_EQ(writtenUs.size(), 6);
     for (int i = 1; i <= 3; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_GE(frames[i].receivedUs - frames[i - 1].receivedUs, 50000);
+        EXPECT_GE(writtenUs[i] - writtenUs[i - 1], 50000);
     }
-    EXPECT_GE(frames[4].receivedUs - frames[3].receivedUs, 100000);
+    EXPECT_GE(writtenUs[4] - writtenUs[3], 100000);
     EXPECT_EQ(requestsSeen, (QList<int>{190, 190}));
 }
 
