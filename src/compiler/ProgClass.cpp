@@ -50,36 +50,44 @@ bool isPunctuation(char c)
     return c == ',' || c == '=' || c == '(' || c == ')';
 }
 
+// Each pass below writes through a pointer into a copy of the input's size and then cuts
+// it to length: none of them makes a text longer, and per-byte appends cost several times
+// more on a long program.
+
 // CR LF, CR and LF all become LF.
 QByteArray unifyLineEnds(const QByteArray &text)
 {
-    QByteArray out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r') {
-            out += '\n';
-            if (i + 1 < text.size() && text[i + 1] == '\n')
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char *o = out.data();
+    const char *in = text.constData();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (in[i] == '\r') {
+            *o++ = '\n';
+            if (i + 1 < n && in[i + 1] == '\n')
                 ++i;
         } else {
-            out += c;
+            *o++ = in[i];
         }
     }
+    out.truncate(o - out.constData());
     return out;
 }
 
 // Tabs become blanks and every run of blanks becomes one.
 QByteArray collapseBlanks(const QByteArray &text, char tab)
 {
-    QByteArray out;
-    out.reserve(text.size());
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char *const begin = out.data();
+    char *o = begin;
     for (char c : text) {
         if (c == tab)
             c = kBlank;
-        if (c == kBlank && !out.isEmpty() && out.back() == kBlank)
+        if (c == kBlank && o != begin && o[-1] == kBlank)
             continue;
-        out += c;
+        *o++ = c;
     }
+    out.truncate(o - begin);
     return out;
 }
 
@@ -87,17 +95,20 @@ QByteArray collapseBlanks(const QByteArray &text, char tab)
 // this is exactly the replacements " ," ", " "= " " =" "( " " (" ") " " )" made in turn.
 QByteArray dropBlanksAroundPunctuation(const QByteArray &text)
 {
-    QByteArray out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == kBlank) {
-            const bool before = i > 0 && isPunctuation(text[i - 1]);
-            const bool after = i + 1 < text.size() && isPunctuation(text[i + 1]);
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char *o = out.data();
+    const char *in = text.constData();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (in[i] == kBlank) {
+            const bool before = i > 0 && isPunctuation(in[i - 1]);
+            const bool after = i + 1 < n && isPunctuation(in[i + 1]);
             if (before || after)
                 continue;
         }
-        out += text[i];
+        *o++ = in[i];
     }
+    out.truncate(o - out.constData());
     return out;
 }
 

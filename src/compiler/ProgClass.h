@@ -140,6 +140,8 @@ private:
     int32_t inputDestination(int32_t warnAbove);
     bool checkOperandOrReport(QByteArrayView operand);
     void putMoveLimitsFor(int servo, int64_t &lower, int64_t &upper) const;
+    void appendAngle(QByteArray &code, int32_t value, bool signed_) const;
+    void appendAngle(QByteArray &code, QByteArrayView operand);
 
     CompileProgress *mProgress = nullptr;
     ServoLimits mLimits;

@@ -31,6 +31,7 @@ QString text(QByteArrayView bytes)
 QList<QByteArrayView> splitFields(QByteArrayView list)
 {
     QList<QByteArrayView> fields;
+    fields.reserve(26);
     qsizetype start = 0;
     for (;;) {
         const qsizetype comma = list.indexOf(',', start);
@@ -56,23 +57,41 @@ QByteArray ProgClass::GetAngleHome(int32_t value) const
 
 QByteArray ProgClass::GetAngle(int32_t value, bool signed_) const
 {
-    const int64_t magnitude = value < 0 ? -int64_t(value) : int64_t(value);
-    const QByteArray code = GetAngleHome(int32_t(std::min<int64_t>(magnitude, CMDModule::kPositionMax)));
-    if (!signed_)
-        return code;
-    return (value < 0 ? QByteArray("-") : QByteArray("+")) + code;
+    QByteArray code;
+    appendAngle(code, value, signed_);
+    return code;
 }
 
 QByteArray ProgClass::GetAngle(QByteArrayView operand)
 {
-    static const QByteArray kKeep("X\x80\x80", 3);
-    if (operand.isEmpty() || equalsCI(operand, "X"))
-        return kKeep;
-    if (isNumber(operand))
-        return GetAngle(leadingValue(operand), true);
-    if (CheckVNR(operand) && startsWithCI(operand, "V"))
-        return "V" + GetAngleHome(leadingValue(operand.sliced(1)));
-    return kKeep;  // a servo number, or something CheckVNR has already reported
+    QByteArray code;
+    appendAngle(code, operand);
+    return code;
+}
+
+// The position code of |value|, with a sign byte when signed_. The magnitude is held to
+// what the two bytes carry.
+void ProgClass::appendAngle(QByteArray &code, int32_t value, bool signed_) const
+{
+    if (signed_)
+        code += value < 0 ? '-' : '+';
+    const int64_t magnitude = std::min<int64_t>(value < 0 ? -int64_t(value) : int64_t(value), CMDModule::kPositionMax);
+    code += char(128 + magnitude / 128);
+    code += char(128 + magnitude % 128);
+}
+
+void ProgClass::appendAngle(QByteArray &code, QByteArrayView operand)
+{
+    if (operand.isEmpty() || equalsCI(operand, "X")) {
+        code += "X\x80\x80";  // keep: the board leaves the servo where it is
+    } else if (isNumber(operand)) {
+        appendAngle(code, leadingValue(operand), true);
+    } else if (CheckVNR(operand) && startsWithCI(operand, "V")) {
+        code += 'V';
+        appendAngle(code, leadingValue(operand.sliced(1)), false);
+    } else {
+        code += "X\x80\x80";  // a servo number, or something CheckVNR has already reported
+    }
 }
 
 void ProgClass::putMoveLimitsFor(int servo, int64_t &lower, int64_t &upper) const
@@ -111,7 +130,7 @@ void ProgClass::Cmd_MOVE()
     for (int j = 1; j <= kServoCount; ++j) {
         const QByteArrayView field = fields[j - 1];
         if (!isNumber(field)) {
-            code += GetAngle(field);
+            appendAngle(code, field);
             continue;
         }
         int64_t lower = 0;
@@ -124,8 +143,8 @@ void ProgClass::Cmd_MOVE()
                       ErrCmtClass::kError);
         // MinMax's order: when the lower limit exceeds the upper one, the upper one wins.
         const int64_t clamped = std::min(std::max(lower, v), upper);
-        code += GetAngle(int32_t(std::clamp<int64_t>(clamped, -CMDModule::kPositionMax, CMDModule::kPositionMax)),
-                         true);
+        appendAngle(code, int32_t(std::clamp<int64_t>(clamped, -CMDModule::kPositionMax, CMDModule::kPositionMax)),
+                    true);
     }
 
     const QByteArrayView time = fields[kServoCount];
