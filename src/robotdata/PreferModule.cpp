@@ -16,7 +16,11 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <type_traits>
+#include <vector>
 
 namespace PreferModule {
 
