@@ -8,6 +8,7 @@
 #include "board/CMDModule.h"
 #include "compiler/CompileProgress.h"
 #include "compiler/ProgText.h"
+#include "robotdata/PreferModule.h"
 #include "robotdata/QKModule.h"
 
 #include <algorithm>
@@ -17,12 +18,6 @@ using namespace ProgText;
 int ProgClass::sRunning = 0;
 
 namespace {
-
-std::function<ServoLimits()> &limitsSource()
-{
-    static std::function<ServoLimits()> source;
-    return source;
-}
 
 // Counts the running compilations for as long as one runs, whatever way it ends.
 class RunningScope {
@@ -134,11 +129,6 @@ int32_t clampPosition(int64_t v)
 
 ProgClass::ProgClass() : mProgress(defaultCompileProgress()) {}
 
-void ProgClass::setServoLimitsSource(std::function<ServoLimits()> source)
-{
-    limitsSource() = std::move(source);
-}
-
 // ---- localized progress texts ----
 
 QString ProgClass::kConvertToUTF8() { return LocalizeModule::lookup("ProgClass.kConvertToUTF8", "Convert to UTF8..."); }
@@ -187,7 +177,11 @@ void ProgClass::CompileCheck(int32_t slot, const QString &source)
     mObj.clear();
     mLabels.clear();
     mLabelsBuilt = false;
-    mLimits = limitsSource() ? limitsSource()() : ServoLimits();
+    mLimits.errorOutOfRange = PreferModule::gServoErrorOutOfRange;
+    for (int j = 0; j < kServoCount; ++j) {
+        mLimits.cautionMin[j] = PreferModule::gServoMaxMinAngle[0][j];
+        mLimits.cautionMax[j] = PreferModule::gServoMaxMinAngle[3][j];
+    }
 
     if (mProgress)
         mProgress->Start(LocalizeModule::kProgram() + QLatin1Char(' ') + LocalizeModule::kCheck());
@@ -195,7 +189,7 @@ void ProgClass::CompileCheck(int32_t slot, const QString &source)
     mFileNo = std::clamp<int32_t>(slot, 0, 63);
     // Text in memory is UTF-16; the compiler works on its UTF-8 bytes.
     PrgMsg(kConvertToUTF8());
-    mData = source.toUtf8();
+    mData = PreferModule::UTF16ToUTF8(source);
 
     if (!PrgAbort()) {
         CompileInit();

@@ -19,19 +19,8 @@
 #include <QString>
 #include <array>
 #include <cstdint>
-#include <functional>
 
 class CompileProgress;
-
-// The out-of-range settings the MOVE statement checks against: the preferences'
-// "ServoErrorOutOfRange" switch and the caution minimum and maximum of every servo.
-struct ServoLimits {
-    bool errorOutOfRange = false;
-    std::array<int32_t, 24> cautionMin{};
-    std::array<int32_t, 24> cautionMax{};
-
-    ServoLimits() { cautionMax.fill(3000); }
-};
 
 class ProgClass : public ProgramCode {
 public:
@@ -63,10 +52,6 @@ public:
     // Where progress goes: the progress window by default, nullptr for none.
     void setProgress(CompileProgress *progress) { mProgress = progress; }
     static bool isCompiling() { return sRunning > 0; }
-
-    // Where the MOVE limits come from; read at the start of every compilation. Until set,
-    // the limits are off (0 to 3000).
-    static void setServoLimitsSource(std::function<ServoLimits()> source);
 
     // ---- program lines (ProgramCode, read by the controller link) ----
     const QList<QByteArray> &lineCode() const override { return mLineCode; }
@@ -142,6 +127,14 @@ private:
     void putMoveLimitsFor(int servo, int64_t &lower, int64_t &upper) const;
     void appendAngle(QByteArray &code, int32_t value, bool signed_) const;
     void appendAngle(QByteArray &code, QByteArrayView operand);
+
+    // The out-of-range settings MOVE( checks against, taken from the preferences when a
+    // compilation starts: the switch and each servo's caution minimum and maximum.
+    struct ServoLimits {
+        bool errorOutOfRange = false;
+        std::array<int32_t, kServoCount> cautionMin{};
+        std::array<int32_t, kServoCount> cautionMax{};
+    };
 
     CompileProgress *mProgress = nullptr;
     ServoLimits mLimits;

@@ -5,6 +5,7 @@
 #include "board/CMDModule.h"
 #include "compiler/CompileProgress.h"
 #include "compiler/ProgClass.h"
+#include "robotdata/PreferModule.h"
 
 #include <QByteArray>
 #include <QList>
@@ -124,10 +125,17 @@ protected:
     {
         CMDModule::Initilize();
         CMDModule::gHm.fill(1500);
-        ProgClass::setServoLimitsSource({});
+        limitsOff();
         prog.setProgress(nullptr);
     }
-    void TearDown() override { ProgClass::setServoLimitsSource({}); }
+    void TearDown() override { limitsOff(); }
+
+    static void limitsOff()
+    {
+        PreferModule::gServoErrorOutOfRange = false;
+        PreferModule::gServoMaxMinAngle[0].fill(0);
+        PreferModule::gServoMaxMinAngle[3].fill(3000);
+    }
 
     ProgClass &compile(const QString &source, int slot = 2)
     {

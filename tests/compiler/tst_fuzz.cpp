@@ -414,16 +414,13 @@ TEST_F(FuzzTest, GeneratedProgramsCompileToReadableLines)
     while (clock.elapsed() < seconds * 1000 || programs < 200) {
         const QString source = gen.program();
         const int slot = gen.slot();
-        if (programs % 3 == 0)
-            ProgClass::setServoLimitsSource([] {
-                ServoLimits l;
-                l.errorOutOfRange = true;
-                l.cautionMin.fill(2500);  // crossed limits for every servo
-                l.cautionMax.fill(-400);
-                return l;
-            });
-        else
-            ProgClass::setServoLimitsSource({});
+        if (programs % 3 == 0) {
+            PreferModule::gServoErrorOutOfRange = true;
+            PreferModule::gServoMaxMinAngle[0].fill(2500);  // crossed limits for every servo
+            PreferModule::gServoMaxMinAngle[3].fill(-400);
+        } else {
+            limitsOff();
+        }
         prog.CompileCheck(slot, source);
         expectSound(prog, slot, source);
         if (HasFatalFailure())

@@ -185,13 +185,9 @@ class LimitsTest : public CompilerTest {
 protected:
     void useLimits(int servo, int cautionMin, int cautionMax)
     {
-        ProgClass::setServoLimitsSource([=] {
-            ServoLimits l;
-            l.errorOutOfRange = true;
-            l.cautionMin[servo] = cautionMin;
-            l.cautionMax[servo] = cautionMax;
-            return l;
-        });
+        PreferModule::gServoErrorOutOfRange = true;
+        PreferModule::gServoMaxMinAngle[0][servo] = cautionMin;
+        PreferModule::gServoMaxMinAngle[3][servo] = cautionMax;
     }
 };
 
@@ -224,13 +220,9 @@ TEST_F(LimitsTest, CrossedLimitsReportEveryValueAndEndAtTheUpperOne)
 
 TEST_F(LimitsTest, LimitsOffUseTheWholeBoardRange)
 {
-    ProgClass::setServoLimitsSource([] {
-        ServoLimits l;
-        l.errorOutOfRange = false;
-        l.cautionMin.fill(1400);
-        l.cautionMax.fill(1600);
-        return l;
-    });
+    PreferModule::gServoErrorOutOfRange = false;
+    PreferModule::gServoMaxMinAngle[0].fill(1400);
+    PreferModule::gServoMaxMinAngle[3].fill(1600);
     compile("MOVE(1000," + zeros(23) + ",760)");
     EXPECT_TRUE(prog.mErrCmt.isEmpty());
 }
