@@ -1,23 +1,15 @@
-#include "board/CMDModule.h"
-#include "board/ControllerWindow.h"
-#include "board/SerialModule.h"
-#include "board/USBNotificationClass.h"
-#include "robotdata/PreferModule.h"
+#include "app/Startup.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    // Windows are placed where they belong only where the program may place them.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsSet("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zorvane"));
     QApplication::setApplicationVersion(QStringLiteral(ZORVANE_VERSION));
-
-    static USBNotificationClass usbNotify;
-    PreferModule::gUsbNotify = &usbNotify;
-    CMDModule::Initilize();
-    SerialModule::USBNotifyUpdate();
-
-    ControllerWindow *window = ControllerWindow::instance();
-    window->show();
-    return app.exec();
+    return Startup::run(app);
 }

@@ -1,0 +1,102 @@
+// Start-up: from the entry point to the running event loop, in a fixed order. This is the
+// one place that knows every layer of the program, so it lives in its own library that
+// the program (and the start-up tests) link.
+
+#include "app/Startup.h"
+
+#include "app/AboutWindow.h"
+#include "app/App.h"
+#include "app/FileTypes1.h"
+#include "app/MenuBar1.h"
+#include "app/ScaffoldWindow.h"
+#include "app/WindowAccessors.h"
+#include "board/CMDModule.h"
+#include "board/ControllerWindow.h"
+#include "compiler/ProgClass.h"
+#include "editor/highlight/TQMBModule.h"
+#include "robotdata/PreferModule.h"
+#include "robotdata/QKModule.h"
+
+#include <QApplication>
+#include <QPointer>
+
+namespace {
+
+// One instance of a window class, made when none is open.
+template <typename Make>
+WindowAccessors::Accessor singleInstance(Make make)
+{
+    return [make]() -> QWidget * {
+        static QPointer<QWidget> window;
+        if (!window)
+            window = make();
+        return window;
+    };
+}
+
+WindowAccessors::Accessor scaffold(const QString &name)
+{
+    return singleInstance([name] {
+        auto *w = new ScaffoldWindow(name);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        return w;
+    });
+}
+
+} // namespace
+
+bool App::Event_Open()
+{
+    QKModule::Initilaize();
+    CMDModule::Initilize();
+    if (!TQMBModule::Init())
+        return false;
+    PreferModule::PreferRead();
+    return true;
+}
+
+namespace Startup {
+
+void registerWindows()
+{
+    using WindowAccessors::Window;
+    WindowAccessors::set(Window::Setup, scaffold(QStringLiteral("SetupWindow")));
+    WindowAccessors::set(Window::Pose, scaffold(QStringLiteral("PoseWindow")));
+    WindowAccessors::set(Window::Motion, scaffold(QStringLiteral("MotionWindow")));
+    WindowAccessors::set(Window::Program, scaffold(QStringLiteral("ProgramWindow")));
+    WindowAccessors::set(Window::Status, scaffold(QStringLiteral("StatusWindow")));
+    WindowAccessors::set(Window::Sound, scaffold(QStringLiteral("SoundWindow")));
+    WindowAccessors::set(Window::About, [] { return static_cast<QWidget *>(AboutWindow::instance()); });
+}
+
+void _EarlyStartup()
+{
+    FileTypes1::_Initialize();
+    App::_NewAppInstance();
+    registerWindows();
+    // The controller window runs fixed programs (the sit-down) through the compiler; a
+    // compile the user aborted is never sent.
+    ControllerWindow::sCompileForRunNow = [](const QString &text) -> std::unique_ptr<ProgramCode> {
+        auto prog = std::make_unique<ProgClass>();
+        prog->CompileExecute(text);
+        if (prog->mCompileAbort)
+            return nullptr;
+        return prog;
+    };
+}
+
+void _MakeDefaultView()
+{
+    ControllerWindow::instance()->show();
+}
+
+int run(QApplication &app)
+{
+    _EarlyStartup();
+    if (!App::instance()->Event_Open())
+        return 1;
+    _MakeDefaultView();
+    return app.exec();
+}
+
+} // namespace Startup

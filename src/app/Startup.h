@@ -1,0 +1,15 @@
+#pragma once
+
+class QApplication;
+
+namespace Startup {
+
+// File types, the application object with its menu bar, the window accessors.
+void _EarlyStartup();
+void registerWindows();
+// Shows the controller window (creating it unless the preferences step already has).
+void _MakeDefaultView();
+// The whole start-up, then the event loop; the process's exit code.
+int run(QApplication &app);
+
+} // namespace Startup

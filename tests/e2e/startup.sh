@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# The real program under Xvfb, from a fresh configuration folder:
+#  1. the first run writes Prefer.txt and QKEditor.xml and shows the controller window;
+#     closing it asks the quit question, and answering it ends the program with status 0;
+#  2. with the preferences naming the board simulator's port, the port check goes out on
+#     the wire and the indicator ends offline after the board's prompt reply;
+#  3. with a silent board the indicator ends "not found" after the 3 s port check.
+# Usage: startup.sh <build dir>
+set -euo pipefail
+
+build=$(cd "$1" && pwd)
+bin="$build/bin"
+resources="$build/Resources"
+work=$(mktemp -d)
+shots="$build/e2e-shots"
+mkdir -p "$shots"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+for tool in Xvfb xdotool import compare; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup installs it)"
+done
+
+# A display of our own.
+exec 5> "$work/display"
+Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$work/display")"
+export XDG_CONFIG_HOME="$work/config"
+export QT_QPA_PLATFORM=xcb
+mkdir -p "$XDG_CONFIG_HOME"
+prefs="$XDG_CONFIG_HOME/Talvesk Utilities/Zorvane/Prefer.txt"
+definition="$XDG_CONFIG_HOME/Talvesk Utilities/VORTABIN/QKEditor.xml"
+
+start_program() {
+  "$bin/zorvane" >"$work/program.log" 2>&1 &
+  program=$!
+  pids+=("$program")
+  window=""
+  for _ in $(seq 100); do
+    window=$(xdotool search --onlyvisible --classname zorvane 2>/dev/null | head -n1 || true)
+    [ -n "$window" ] && break
+    kill -0 "$program" 2>/dev/null || fail "the program ended at start-up: $(cat "$work/program.log")"
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "no controller window appeared"
+  eval "$(xdotool getwindowgeometry --shell "$window")"  # WIDTH HEIGHT X Y
+  sleep 0.5
+}
+
+wait_exit() {
+  local status=0
+  for _ in $(seq 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$program" 2>/dev/null && fail "the program did not end"
+  wait "$program" || status=$?
+  [ "$status" -eq 0 ] || fail "the program ended with status $status"
+}
+
+# Which of the three indicator pictures the indicator shows now (the closest one).
+indicator() {
+  local top=$((HEIGHT - 265 + 5)) best="" bestScore=""
+  import -window "$window" -crop "160x80+5+$top" +repage "$work/logo.png"
+  for name in ZorvaneOnline ZorvaneOffLine ZorvaneNotFound; do
+    local score
+    score=$(compare -metric AE -fuzz 10% "$work/logo.png" "$resources/$name.png" null: 2>&1 || true)
+    score=${score%% *}
+    if [ -z "$best" ] || [ "${score%.*}" -lt "${bestScore%.*}" ]; then best=$name; bestScore=$score; fi
+  done
+  echo "$best"
+}
+
+# ---- 1. first run ----
+start_program
+[ -f "$prefs" ] || fail "Prefer.txt was not written on the first run"
+[ -f "$definition" ] || fail "QKEditor.xml was not written"
+cmp -s "$definition" "$resources/TQMBScript.txt" || fail "QKEditor.xml differs from the shipped definition"
+import -window root "$shots/first-run.png"
+
+# The Quit launcher (the last button, 18 pixels above the bottom) asks first.
+before=$(xdotool search --onlyvisible --classname zorvane | wc -l)
+xdotool mousemove --window "$window" 85 $((HEIGHT - 18)) click 1
+for _ in $(seq 50); do
+  now=$(xdotool search --onlyvisible --classname zorvane | wc -l)
+  [ "$now" -gt "$before" ] && break
+  sleep 0.1
+done
+[ "$now" -gt "$before" ] || fail "closing the window asked no question"
+kill -0 "$program" 2>/dev/null || fail "the program ended without waiting for the answer"
+import -window root "$shots/quit-question.png"
+xdotool key --clearmodifiers Return
+wait_exit
+
+# ---- 2. a board that answers ----
+"$bin/zorvane-boardsim" >"$work/sim.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do [ -s "$work/sim.log" ] && break; sleep 0.1; done
+pty=$(head -n1 "$work/sim.log")
+[ -e "$pty" ] || fail "the board simulator gave no device: $(cat "$work/sim.log")"
+export ZORVANE_EXTRA_PORTS="$pty"
+sed -i "s|^PortName=.*|PortName=$pty|" "$prefs"
+grep -q "^PortName=$pty" "$prefs" || fail "Prefer.txt has no PortName line to point at the simulator"
+
+start_program
+for _ in $(seq 50); do grep -q ' MR ' "$work/sim.log" && break; sleep 0.1; done
+grep -q ' MR 2a 43 30 31 4d 52 2b 44 41 54 41 0d 0a$\| MR 2a4330314d522b444154410d0a$' "$work/sim.log" \
+  || fail "no port check (*C01MR+DATA CR LF) on the wire: $(cat "$work/sim.log")"
+sleep 1.5  # the delayed disconnect follows the reply after 500 ms
+[ "$(indicator)" = ZorvaneOffLine ] || fail "the indicator does not show offline after a prompt reply"
+import -window root "$shots/offline.png"
+xdotool windowfocus --sync "$window" key --clearmodifiers ctrl+q
+wait_exit
+
+# ---- 3. a silent board ----
+kill "${pids[-1]}" 2>/dev/null || true
+"$bin/zorvane-boardsim" --silent >"$work/sim.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do [ -s "$work/sim.log" ] && break; sleep 0.1; done
+pty=$(head -n1 "$work/sim.log")
+export ZORVANE_EXTRA_PORTS="$pty"
+sed -i "s|^PortName=.*|PortName=$pty|" "$prefs"
+
+start_program
+for _ in $(seq 50); do grep -q ' MR ' "$work/sim.log" && break; sleep 0.1; done
+grep -q ' MR ' "$work/sim.log" || fail "no port check on the wire to the silent board"
+sleep 2
+[ "$(indicator)" != ZorvaneNotFound ] || fail "the board was given up before the 3 s time-out"
+sleep 2
+[ "$(indicator)" = ZorvaneNotFound ] || fail "the indicator does not show not found after a silent board"
+import -window root "$shots/not-found.png"
+xdotool windowfocus --sync "$window" key --clearmodifiers ctrl+q
+wait_exit
+
+echo "e2e start-up: all checks passed (screenshots in $shots)"
