@@ -141,11 +141,14 @@ void GapBuffer::placeGap(CharOffset pos)
 
 void GapBuffer::ensureBufferSize(int32_t n)
 {
+    // 256 characters of room, or 1/64 of the text once that is more (above 16K characters),
+    // so that typing into a large text moves its tail only now and then.
+    const int32_t roomy = std::max(256, Length() / 64);
     const int32_t gap = GapLength();
     int32_t delta = 0;
     if (gap < n || gap < 32)
-        delta = std::max(n, 256) - gap;
-    else if (gap > 256)
+        delta = std::max(n, roomy) - gap;
+    else if (gap > roomy)
         delta = std::max(n, 32) - gap;
     if (delta == 0)
         return;

@@ -8,7 +8,8 @@
 //
 // Before each write the gap is brought to between 32 and 256 units (exactly the write's
 // length when that is larger), so typing refills the gap once every 225 characters and a
-// large deletion does not leave its space behind.
+// large deletion does not leave its space behind. Above 16K characters the room is 1/64 of
+// the text instead of 256, so a refill (which moves the text after the gap) stays rare.
 
 #include <QString>
 #include <QStringView>

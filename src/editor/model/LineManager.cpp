@@ -163,24 +163,6 @@ void LineManager::forgetRowCaches()
     currentInvisibleLines = -1;
 }
 
-void LineManager::FindLineLengths(QStringView text, std::vector<int32_t> &lengths, std::vector<int8_t> &delimiters)
-{
-    bool first = true;
-    qsizetype at = 0;
-    auto onLine = [&](int32_t length, int8_t delimiter) {
-        at += length;
-        lengths.push_back(length);
-        delimiters.push_back(delimiter);
-        if (first) {
-            lineEnding = endingFor(delimiter, text[at - 1]);
-            first = false;
-        }
-    };
-    LineSplitter<decltype(onLine)> splitter(onLine);
-    splitter.feed(text);
-    splitter.finish();
-}
-
 int32_t LineManager::scanLines(CharOffset from, int32_t length, LineLengths &out)
 {
     bool first = true;

@@ -110,8 +110,6 @@ protected:
         std::vector<int32_t> lengths;
         std::vector<int8_t> delimiters;
     };
-    // Appends one entry per line end of text; sets lineEnding from the first one met.
-    void FindLineLengths(QStringView text, std::vector<int32_t> &lengths, std::vector<int8_t> &delimiters);
 
     int32_t calcInvisibleLines();
     LineIndex findLineNumberForOffset(CharOffset offset) const;
@@ -137,8 +135,9 @@ private:
     bool isStart(LineIndex i) const;
     bool isEnd(LineIndex i) const;
     std::vector<LineIndex> linesInRange(CharOffset offset, int32_t length) const;
-    // Scans [from, from + length) of the buffer; returns the number of characters after the
-    // last line end.
+    // Scans [from, from + length) of the buffer: one entry per line end (CR LF, a lone CR, a
+    // lone LF); the first line end met sets lineEnding. Returns the number of characters after
+    // the last line end.
     int32_t scanLines(CharOffset from, int32_t length, LineLengths &out);
     void rebuildLine(LineIndex lineIndex, CharOffset offset, int32_t length, int32_t inserted, bool markIndent,
                      const HighlightContextPtr &remembered);

@@ -1,5 +1,7 @@
 #include "editor/model/TextLine.h"
 
+#include <array>
+
 TextLine::TextLine(int32_t offset, int32_t length, int32_t delimiterLength_, int32_t tabWidth, int32_t indent_,
                    int32_t isContinuedFromLine_)
 {
@@ -167,9 +169,25 @@ void TextLine::setAttributes(const TextLineAttributesPtr &attributes)
         mLineAttributes = attributes;
 }
 
+namespace {
+// One shared string per common tab width, so a million lines do not each hold a copy.
+QString spaces(int32_t n)
+{
+    static const std::array<QString, 17> common = [] {
+        std::array<QString, 17> a;
+        for (int32_t i = 1; i < 17; ++i)
+            a[size_t(i)] = QString(i, QLatin1Char(' '));
+        return a;
+    }();
+    if (n <= 0)
+        return QString();
+    return n < 17 ? common[size_t(n)] : QString(n, QLatin1Char(' '));
+}
+}  // namespace
+
 void TextLine::TabWidth(int32_t n)
 {
-    TABCHAR = n > 0 ? QString(n, QLatin1Char(' ')) : QString();
+    TABCHAR = spaces(n);
     for (auto &w : words)
         w->Width = -1.0;
 }

@@ -146,6 +146,8 @@ void UndoableDelete::Undo()
     UndoOwner *o = owner();
     if (!o)
         return;
+    // The whole replay (text, lines and their attributes) is one step for the highlighter.
+    LinesLock guard(o);
     o->Insert(offset, text);
     if (LineManager *lines = o->private_lines())
         lines->setAttributesOfLinesInRange(offset, length, attrs);
@@ -157,6 +159,8 @@ void UndoableDelete::Redo()
     UndoOwner *o = owner();
     if (!o)
         return;
+    // The whole replay (text, lines and their attributes) is one step for the highlighter.
+    LinesLock guard(o);
     o->private_remove(offset, int32_t(text.size()), true);
     moveCaret(*o, o->CaretPos());
 }
@@ -180,6 +184,8 @@ void UndoableReplace::Undo()
     UndoOwner *o = owner();
     if (!o)
         return;
+    // The whole replay (text, lines and their attributes) is one step for the highlighter.
+    LinesLock guard(o);
     o->private_replace(offset, int32_t(text.size()), originalText, true, -1, false, false);
     if (LineManager *lines = o->private_lines())
         lines->setAttributesOfLinesInRange(offset, length, attrs);
@@ -191,6 +197,8 @@ void UndoableReplace::Redo()
     UndoOwner *o = owner();
     if (!o)
         return;
+    // The whole replay (text, lines and their attributes) is one step for the highlighter.
+    LinesLock guard(o);
     o->private_replace(offset, int32_t(originalText.size()), text, true, -1, false, false);
     moveCaret(*o, o->CaretPos());
 }

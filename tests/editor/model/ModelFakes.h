@@ -38,6 +38,17 @@ public:
         lines.setText(int32_t(text.size()));
     }
     QString text() const { return buffer.getText(0, buffer.Length()); }
+    // The control's Undo and Redo commands hold the lines lock around the whole replay.
+    void Undo()
+    {
+        LinesLock guard(this);
+        undo.Undo();
+    }
+    void Redo()
+    {
+        LinesLock guard(this);
+        undo.Redo();
+    }
 
     LineManager *private_lines() override { return &lines; }
     void Insert(int32_t offset, const QString &text) override { private_replace(offset, 0, text, true, -1, false, false); }

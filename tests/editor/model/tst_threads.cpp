@@ -87,7 +87,7 @@ TEST(TextModelThreads, HighlighterThreadStylesLinesWhileTheMainThreadEdits)
             field.private_remove(pos, 1 + int32_t(rng() % 5), true);
             break;
         case 4:
-            field.undo.Undo();
+            field.Undo();
             break;
         default: {
             LinesLock guard(&field);
