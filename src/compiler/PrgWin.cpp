@@ -1,5 +1,6 @@
 #include "compiler/PrgWin.h"
 
+#include "app/App.h"
 #include "app/LocalizeModule.h"
 
 #include <QCloseEvent>
@@ -160,8 +161,8 @@ void PrgWin::CloseTimer_Action()
 
 void PrgWin::closeEvent(QCloseEvent *event)
 {
-    // Only the close timer closes the window.
-    if (mClosing)
+    // Only the close timer closes the window, or the application quitting.
+    if (mClosing || App::mQuitting)
         event->accept();
     else
         event->ignore();

@@ -43,13 +43,15 @@ public:
 
     // ---- entry points ----
     // Compiles the source for a program slot (0 to 63). Text in memory is Unicode; a
-    // caller holding bytes in another encoding converts them first. While any compilation
-    // runs (the progress window lets the event loop run), a second one is refused: this
-    // object's results are discarded and mCompileAbort is set, so it is never sent.
+    // caller holding bytes in another encoding converts them first. While a compilation
+    // runs (the progress window lets the event loop run), a second one is refused: a call
+    // on the same object does nothing; on another object its results are discarded and
+    // mCompileAbort is set, so it is never sent.
     void CompileCheck(int32_t slot, const QString &source);
     void CompileExecute(const QString &source);
 
-    // Where progress goes: the progress window by default, nullptr for none.
+    // Where progress goes: the progress window by default (which needs the application
+    // object), nullptr for none.
     void setProgress(CompileProgress *progress) { mProgress = progress; }
     static bool isCompiling() { return sRunning > 0; }
 
