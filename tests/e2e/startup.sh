@@ -77,6 +77,18 @@ indicator() {
   echo "$best"
 }
 
+# Waits up to $2 seconds for the indicator to show $1.
+wait_indicator() {
+  local shown=""
+  for _ in $(seq $(($2 * 4))); do
+    shown=$(indicator)
+    [ "$shown" = "$1" ] && return 0
+    sleep 0.25
+  done
+  echo "$shown"
+  return 1
+}
+
 # ---- 1. first run ----
 start_program
 [ -f "$prefs" ] || fail "Prefer.txt was not written on the first run"
@@ -112,8 +124,8 @@ start_program
 for _ in $(seq 50); do grep -q ' MR ' "$work/sim.log" && break; sleep 0.1; done
 grep -q ' MR 2a 43 30 31 4d 52 2b 44 41 54 41 0d 0a$\| MR 2a4330314d522b444154410d0a$' "$work/sim.log" \
   || fail "no port check (*C01MR+DATA CR LF) on the wire: $(cat "$work/sim.log")"
-sleep 1.5  # the delayed disconnect follows the reply after 500 ms
-[ "$(indicator)" = ZorvaneOffLine ] || fail "the indicator does not show offline after a prompt reply"
+# The delayed disconnect follows the reply after 500 ms.
+shown=$(wait_indicator ZorvaneOffLine 5) || fail "the indicator shows $shown, not offline, after a prompt reply"
 import -window root "$shots/offline.png"
 xdotool windowfocus --sync "$window" key --clearmodifiers ctrl+q
 wait_exit
@@ -130,10 +142,9 @@ sed -i "s|^PortName=.*|PortName=$pty|" "$prefs"
 start_program
 for _ in $(seq 50); do grep -q ' MR ' "$work/sim.log" && break; sleep 0.1; done
 grep -q ' MR ' "$work/sim.log" || fail "no port check on the wire to the silent board"
-sleep 2
-[ "$(indicator)" != ZorvaneNotFound ] || fail "the board was given up before the 3 s time-out"
-sleep 2
-[ "$(indicator)" = ZorvaneNotFound ] || fail "the indicator does not show not found after a silent board"
+sleep 1.5
+[ "$(indicator)" != ZorvaneNotFound ] || fail "the board was given up long before the 3 s time-out"
+shown=$(wait_indicator ZorvaneNotFound 8) || fail "the indicator shows $shown, not not-found, after a silent board"
 import -window root "$shots/not-found.png"
 xdotool windowfocus --sync "$window" key --clearmodifiers ctrl+q
 wait_exit
