@@ -74,13 +74,10 @@ void _EarlyStartup()
     FileTypes1::_Initialize();
     App::_NewAppInstance();
     registerWindows();
-    // The controller window runs fixed programs (the sit-down) through the compiler; a
-    // compile the user aborted is never sent.
+    // The controller window runs fixed programs (the sit-down) through the compiler.
     ControllerWindow::sCompileForRunNow = [](const QString &text) -> std::unique_ptr<ProgramCode> {
         auto prog = std::make_unique<ProgClass>();
         prog->CompileExecute(text);
-        if (prog->mCompileAbort)
-            return nullptr;
         return prog;
     };
 }

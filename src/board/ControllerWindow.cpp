@@ -612,8 +612,8 @@ bool ControllerWindow::transferLines(ProgramCode &prog)
 
 bool ControllerWindow::Cmd_Transfer(ProgramCode &prog)
 {
-    if (isWriting())
-        return false;  // one program on the wire at a time
+    if (isWriting() || prog.aborted())
+        return false;  // one program on the wire at a time, and never a half-compiled one
     if (!CheckConnect())
         return false;
     WriteScope scope(this);
@@ -640,7 +640,7 @@ void ControllerWindow::Cmd_ExecuteFileNo(int32_t slot)
 
 void ControllerWindow::Cmd_Execute(ProgramCode &prog)
 {
-    if (isWriting())
+    if (isWriting() || prog.aborted())
         return;
     if (!CheckConnect())
         return;

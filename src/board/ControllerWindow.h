@@ -49,8 +49,8 @@ private:
 class ControllerWindow : public QMainWindow {
     Q_OBJECT
 public:
-    // Compiles robot-language text for the run-now slot; nullptr when the compile was
-    // aborted (nothing is then sent). Installed at start-up by the program compiler.
+    // Compiles robot-language text for the run-now slot. Installed at start-up by the
+    // program compiler.
     using RunNowCompiler = std::function<std::unique_ptr<ProgramCode>(const QString &text)>;
     static RunNowCompiler sCompileForRunNow;
 

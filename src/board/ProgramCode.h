@@ -13,4 +13,6 @@ public:
     virtual const QList<QByteArray> &lineCode() const = 0;
     // The program's end line; the current line becomes one past the last compiled line.
     virtual QByteArray TERMINATED() = 0;
+    // A compilation the user aborted is never written to the board.
+    virtual bool aborted() const { return false; }
 };

@@ -58,6 +58,7 @@ public:
     // ---- program lines (ProgramCode, read by the controller link) ----
     const QList<QByteArray> &lineCode() const override { return mLineCode; }
     QByteArray TERMINATED() override;
+    bool aborted() const override { return mCompileAbort; }
     QByteArray HEADER() const;
 
     // ---- operands and helpers ----

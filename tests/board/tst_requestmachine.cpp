@@ -93,8 +93,10 @@ struct FakeStatusWindow : StatusWindowLink {
 struct FakeProgram : ProgramCode {
     QList<QByteArray> lines;
     QByteArray end;
+    bool wasAborted = false;
     const QList<QByteArray> &lineCode() const override { return lines; }
     QByteArray TERMINATED() override { return end; }
+    bool aborted() const override { return wasAborted; }
 };
 
 class LinkTest : public ::testing::Test {
@@ -659,6 +661,20 @@ TEST_F(LinkTest, TransferStopsWhenThePortClosesMeanwhile)
     QTest::qWait(50);
     EXPECT_LT(sim.frames().size(), 20);
     EXPECT_FALSE(sim.received().contains("\x16"));
+}
+
+TEST_F(LinkTest, AnAbortedCompilationIsNeverWritten)
+{
+    FakeProgram prog;
+    prog.lines = {"*C01CW02000000\x01\r\n"};
+    prog.end = "*C01CW02000001\x16\r\n";
+    prog.wasAborted = true;
+    connectAndForget();
+    EXPECT_FALSE(cw->Cmd_Transfer(prog));
+    cw->Cmd_Execute(prog);
+    QTest::qWait(100);
+    EXPECT_TRUE(sim.received().isEmpty());
+    EXPECT_EQ(cw->mRequest, 0);
 }
 
 TEST_F(LinkTest, StartAndDeleteFramesCarryTheSlotByte)
