@@ -305,6 +305,65 @@ void BM_Undo10000_QTextDocument(benchmark::State &state)
         state.SkipWithError("undo did not restore the text");
 }
 
+// ---- undoing 10,000 typed characters (each its own undo step) ----
+
+void BM_UndoTyping10000_Model(benchmark::State &state)
+{
+    const QString &text = programOf(int(state.range(0)));
+    bool restored = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto field = std::make_unique<EditFieldStub>();
+        field->setText(text);
+        int32_t caret = int32_t(text.size() / 2);
+        for (int32_t id = 1; id <= 10000; ++id) {
+            field->CurrentEventID = id;
+            field->Insert(caret++, QStringLiteral("x"));
+        }
+        state.ResumeTiming();
+        for (int i = 0; i < 10000; ++i)
+            field->Undo();
+        state.PauseTiming();
+        restored = restored && !field->undo.CanUndo() && field->text() == text;
+        field.reset();
+        state.ResumeTiming();
+    }
+    if (!restored)
+        state.SkipWithError("undo did not restore the text");
+}
+
+void BM_UndoTyping10000_QTextDocument(benchmark::State &state)
+{
+    const QString &text = programOf(int(state.range(0)));
+    bool restored = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto doc = std::make_unique<QTextDocument>();
+        doc->setPlainText(text);
+        const int loaded = doc->characterCount();
+        QTextCursor cursor(doc.get());
+        cursor.setPosition((loaded - 1) / 2);
+        for (int i = 0; i < 10000; ++i) {
+            // Separate edit blocks, so that each character is its own undo step here too.
+            cursor.beginEditBlock();
+            cursor.insertText(QStringLiteral("x"));
+            cursor.endEditBlock();
+            cursor.setPosition(cursor.position());
+        }
+        const int steps = doc->availableUndoSteps();
+        state.ResumeTiming();
+        for (int i = 0; i < steps; ++i)
+            doc->undo();
+        state.PauseTiming();
+        restored = restored && !doc->isUndoAvailable() && doc->characterCount() == loaded;
+        state.counters["undoSteps"] = steps;
+        doc.reset();
+        state.ResumeTiming();
+    }
+    if (!restored)
+        state.SkipWithError("undo did not restore the text");
+}
+
 void sizes(benchmark::internal::Benchmark *b)
 {
     b->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
@@ -322,6 +381,8 @@ BENCHMARK(BM_LineByNumber_Model)->Apply(sizes);
 BENCHMARK(BM_LineByNumber_QTextDocument)->Apply(sizes);
 BENCHMARK(BM_Undo10000_Model)->Apply(sizes)->Iterations(1);
 BENCHMARK(BM_Undo10000_QTextDocument)->Apply(sizes)->Iterations(1);
+BENCHMARK(BM_UndoTyping10000_Model)->Apply(sizes)->Iterations(1);
+BENCHMARK(BM_UndoTyping10000_QTextDocument)->Apply(sizes)->Iterations(1);
 
 }  // namespace
 

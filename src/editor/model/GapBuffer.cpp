@@ -42,8 +42,10 @@ void MemoryBlockStorageWide::Copy(const IBufferStorage &source, int32_t sourceOf
 void MemoryBlockStorageWide::Size(int32_t n)
 {
     n = std::max(n, 0);
+    // A new whole text gets the room of its first gap up front, so the first edit after
+    // loading a large file moves part of the text instead of copying all of it.
     if (n > mCapacity || n < mCapacity / 2)
-        reallocate(n);
+        reallocate(int32_t(std::min<int64_t>(int64_t(n) + n / 64 + 256, INT32_MAX)));
     mSize = n;
 }
 

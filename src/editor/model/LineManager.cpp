@@ -157,6 +157,15 @@ void LineManager::noteLongest(LineIndex index, int32_t length)
     }
 }
 
+void LineManager::countLength(int32_t length, int32_t delta)
+{
+    if (length < 0)
+        return;
+    if (size_t(length) >= mLengthCounts.size())
+        mLengthCounts.resize(size_t(length) + 1, 0);
+    mLengthCounts[size_t(length)] += delta;
+}
+
 void LineManager::forgetRowCaches()
 {
     // The row <-> line caches are emptied the next time hidden lines are counted.
@@ -190,6 +199,8 @@ void LineManager::clear()
     mStarts.clear();
     mDelims.clear();
     mLines.clear();
+    mLengthCounts.clear();
+    mRescanHint = -1;
     longestLineIndex = -1;
     longestLineLength = 0;
     lineEnding = QStringLiteral("\r");
@@ -208,6 +219,7 @@ void LineManager::setText(int32_t length)
         at += len;
         mStarts.appendLine(len);
         mDelims.push_back(delimiter);
+        countLength(len, 1);
         noteLongest(Count() - 1, len);
         if (first) {
             lineEnding = endingFor(delimiter, TextStorage.charAt(at - 1));
@@ -219,6 +231,7 @@ void LineManager::setText(int32_t length)
     const int32_t rest = splitter.finish();
     mStarts.appendLine(rest);
     mDelims.push_back(0);
+    countLength(rest, 1);
     noteLongest(Count() - 1, rest);
     mLines.insertFill(0, Count(), nullptr);
 
@@ -286,6 +299,8 @@ void LineManager::replace(CharOffset offset, int32_t length, const QString &text
         RemoveLineSymbols(lineIndex, lineIndex);
         TextLine &line = lineAt(lineIndex);
         mStarts.insertText(lineIndex, 1);
+        countLength(line.Length(), -1);
+        countLength(line.Length() + 1, 1);
         line.Length(line.Length() + 1);
         NotifyLineChangedRange(lineIndex, 1);
         noteLongest(lineIndex, line.Length());
@@ -293,10 +308,14 @@ void LineManager::replace(CharOffset offset, int32_t length, const QString &text
         RemoveLineSymbols(lineIndex, lineIndex);
         TextLine &line = lineAt(lineIndex);
         mStarts.insertText(lineIndex, -1);
+        countLength(line.Length(), -1);
+        countLength(line.Length() - 1, 1);
         line.Length(line.Length() - 1);
         NotifyLineChangedRange(lineIndex, 1);
-        if (lineIndex == longestLineIndex)
+        if (lineIndex == longestLineIndex) {
             needsLongestRescan = true;
+            mRescanHint = lineIndex;
+        }
     } else {
         rebuildLine(lineIndex, offset, length, inserted, markIndent, remembered);
     }
@@ -323,7 +342,9 @@ void LineManager::rebuildLine(LineIndex lineIndex, CharOffset offset, int32_t le
     if (lineIndex == longestLineIndex)
         needsLongestRescan = true;
     mLines[lineIndex] = nullptr;
+    countLength(editedLength, -1);
     mStarts.insertText(lineIndex, inserted - length);
+    countLength(mStarts.length(lineIndex), 1);
     const CharOffset regionStart = mStarts.start(lineIndex);
 
     LineLengths found;
@@ -343,6 +364,7 @@ void LineManager::rebuildLine(LineIndex lineIndex, CharOffset offset, int32_t le
 
     const bool atEnd = lineIndex == Count() - 1;
     const int32_t created = int32_t(found.lengths.size()) + (atEnd ? 1 : 0);
+    countLength(mStarts.length(lineIndex), -1);
     CharOffset pos = regionStart;
     for (int32_t j = 0; j + 1 < created; ++j) {
         pos += found.lengths[size_t(j)];
@@ -361,6 +383,7 @@ void LineManager::rebuildLine(LineIndex lineIndex, CharOffset offset, int32_t le
             line.isContinuedFromLine = continuedFrom;
             line.isDirty = dirty;
         }
+        countLength(mStarts.length(lineIndex + j), 1);
         noteLongest(lineIndex + j, mStarts.length(lineIndex + j));
     }
     NotifyLineChangedRange(lineIndex, created);
@@ -401,7 +424,10 @@ void LineManager::RemoveLineSlice(LineIndex from, LineIndex to)
     if (from <= longestLineIndex && longestLineIndex <= to)
         needsLongestRescan = true;
     const int8_t lastDelimiter = mDelims[to - 1];
+    for (LineIndex i = from - 1; i < to; ++i)
+        countLength(mStarts.length(i), -1);
     mStarts.removeLines(from, to - from);
+    countLength(mStarts.length(from - 1), 1);
     mDelims.erase(from, to - from);
     mDelims[from - 1] = lastDelimiter;
     mLines.erase(from, to - from);
@@ -500,6 +526,19 @@ TextLinePtr LineManager::getLongestLine()
 
 void LineManager::rescanLengths()
 {
+    while (!mLengthCounts.empty() && mLengthCounts.back() == 0)
+        mLengthCounts.pop_back();
+    const int32_t longest = int32_t(mLengthCounts.size()) - 1;
+    const LineIndex hint = mRescanHint;
+    mRescanHint = -1;
+    if (hint >= 0 && hint < Count() && longest >= 0 && mLengthCounts.back() == 1 && mStarts.length(hint) == longest) {
+        // The line that shrank is still the only longest: no need to walk the lines.
+        longestLineIndex = hint;
+        longestLineLength = longest;
+        needsLongestRescan = false;
+        NotifyMaxLineLengthChanged(longestLineIndex);
+        return;
+    }
     longestLineIndex = -1;
     longestLineLength = -1;
     for (LineIndex i = 0; i < Count(); ++i) {
@@ -816,5 +855,17 @@ QString LineManager::checkInvariants() const
                 return QStringLiteral("line %1 object is out of step").arg(i);
         }
     }
+    std::vector<int32_t> counts;
+    for (LineIndex i = 0; i < Count(); ++i) {
+        const auto length = size_t(mStarts.length(i));
+        if (length >= counts.size())
+            counts.resize(length + 1, 0);
+        ++counts[length];
+    }
+    std::vector<int32_t> kept = mLengthCounts;
+    while (!kept.empty() && kept.back() == 0)
+        kept.pop_back();
+    if (kept != counts)
+        return QStringLiteral("line length counts are out of step");
     return QString();
 }

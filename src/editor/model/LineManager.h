@@ -142,12 +142,18 @@ private:
     void rebuildLine(LineIndex lineIndex, CharOffset offset, int32_t length, int32_t inserted, bool markIndent,
                      const HighlightContextPtr &remembered);
     void noteLongest(LineIndex index, int32_t length);
+    // Keeps mLengthCounts in step with the line lengths.
+    void countLength(int32_t length, int32_t delta);
     void send(int32_t code, const QVariant &info2 = QVariant(), const QVariant &info3 = QVariant());
     void forgetRowCaches();
 
     Partitioning mStarts;
     SplitVector<int8_t> mDelims;    // line-end length per line: 0, 1 or 2
     SplitVector<TextLinePtr> mLines;  // nullptr: a plain line that nothing has needed yet
+    // Number of lines of each length, so that a longest line shrinking by one character is
+    // settled without walking every line when it is still the only longest.
+    std::vector<int32_t> mLengthCounts;
+    LineIndex mRescanHint = -1;
     int32_t mTabwidth = 4;
     LineIndex mFirstLineForIndentation = 0;
     LineIndex mLastLineForIndentation = -1;
