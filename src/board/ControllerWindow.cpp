@@ -238,8 +238,10 @@ void ControllerWindow::ConnectedTimer_Action()
 
 void ControllerWindow::MySerial_ErrorOccurred()
 {
-    // The adapter was pulled out: the descriptor is dead, so the link is down.
-    if (mSerial->error() != QSerialPort::ResourceError)
+    // The adapter was pulled out (or the line hung up, which reads as an endless read
+    // error): the descriptor is dead, so the link is down.
+    const QSerialPort::SerialPortError error = mSerial->error();
+    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError)
         return;
     mSerial->close();
     mConnected = false;

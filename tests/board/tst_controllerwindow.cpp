@@ -2,6 +2,7 @@
 // the modifier clicks, the reconnect sequence, the sit-down program and the quit question.
 
 #include "app/LocalizeModule.h"
+#include "app/Resources.h"
 #include "board/CMDModule.h"
 #include "board/ControllerWindow.h"
 #include "board/ProgramCode.h"
@@ -223,6 +224,53 @@ TEST_F(ControllerWindowTest, PointerAndHelpFollowTheConnection)
     QCoreApplication::sendEvent(cw->LogoCV(), &enter);
     EXPECT_EQ(cw->LogoCV()->toolTip(), QStringLiteral("Option or ALT + Click for Disconnect..."));
     EXPECT_EQ(cw->LogoCV()->cursor().shape(), Qt::PointingHandCursor);
+}
+
+} // namespace
+
+namespace {
+
+// The adapter pulled out while the port is open: the link goes down and can come back.
+TEST(ControllerWindowBadInput, APortThatVanishesWhileOpenMarksTheLinkDown)
+{
+    auto sim = std::make_unique<boardsim::BoardSim>();
+    ASSERT_TRUE(sim->start());
+    USBNotificationClass notify;
+    CMDModule::Initilize();
+    PreferModule::gUsbNotify = &notify;
+    PreferModule::gPortName = sim->devicePath();
+    PreferModule::gPort = SerialPortRef{sim->devicePath(), sim->devicePath()};
+    ControllerWindow *cw = ControllerWindow::instance();
+    ASSERT_TRUE(cw->CheckConnect());
+    cw->Cmd_ServoRead();
+
+    sim.reset();  // the device is gone
+    ASSERT_TRUE(QTest::qWaitFor([cw] { return !cw->mConnected; }, 3000));
+    EXPECT_FALSE(cw->MySerial()->isOpen());
+    EXPECT_EQ(cw->mRequest, 0);
+    EXPECT_NE(notify.mStatus, 1);
+
+    cw->Cmd_ServoRead();  // nothing to open: a beep, no crash
+    EXPECT_FALSE(cw->mConnected);
+    delete cw;
+    PreferModule::gUsbNotify = nullptr;
+}
+
+TEST(ControllerWindowBadInput, MissingPicturesLeaveAWorkingWindow)
+{
+    Resources::setFolderOverride(QStringLiteral("/nonexistent/Resources"));
+    USBNotificationClass notify;
+    PreferModule::gUsbNotify = &notify;
+    ControllerWindow *cw = ControllerWindow::instance();
+    EXPECT_TRUE(cw->LogoCV()->backdrop().isNull());
+    for (int status : {1, 0, -1, 7}) {
+        notify.mStatus = status;
+        cw->SetOnlineIndicator(true);
+    }
+    cw->show();
+    EXPECT_FALSE(cw->grab().isNull());
+    delete cw;
+    PreferModule::gUsbNotify = nullptr;
 }
 
 } // namespace
