@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QWidget>
@@ -64,7 +65,9 @@ MenuBar1::MenuBar1()
 
 bool MenuBar1::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType())
+    // Every menu shortcut holds Ctrl: plain typing costs nothing here.
+    if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType() &&
+        static_cast<QKeyEvent *>(event)->modifiers().testFlag(Qt::ControlModifier))
         enableMenuItems();
     return QObject::eventFilter(watched, event);
 }
