@@ -274,9 +274,9 @@ TEST_F(LinkTest, AReplyInChunksIsHandledOnceWhole)
         QList<int> chunks;
         int gapMs;
     } cases[] = {
-        {"acknowledge byte alone", {1}, 30},
-        {"marker then codes", {7, 20}, 30},
-        {"CR and LF apart", {56}, 40},
+        {"acknowledge byte alone", {1}, 60},
+        {"marker then codes", {7, 20}, 60},
+        {"CR and LF apart", {56}, 60},
         {"byte by byte, fast", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, 1},
         {"one chunk", {}, 0},
     };
@@ -297,8 +297,8 @@ TEST_F(LinkTest, AReplyInChunksIsHandledOnceWhole)
         sim.setRule("SR", rule);
 
         cw->Cmd_ServoRead();
-        if (!c.chunks.isEmpty() && c.gapMs >= 30) {
-            QTest::qWait(c.gapMs / 2 + 12);
+        if (!c.chunks.isEmpty() && c.gapMs >= 60) {
+            QTest::qWait(25);  // the first chunk is in, the rest is still 35 ms away
             EXPECT_EQ(cw->mRequest, 100) << "acted on a partial reply";
         }
         ASSERT_TRUE(waitIdle());
