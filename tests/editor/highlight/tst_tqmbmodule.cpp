@@ -108,8 +108,9 @@ TEST_F(TQMBModuleTest, FirstStartCreatesTheFoldersAndWritesTheShippedText)
     EXPECT_TRUE(QFileInfo(vortabin).isDir());
     EXPECT_EQ(readAll(definitionFile), shipped);
     ASSERT_NE(TQMBModule::gTQMBScriptDef, nullptr);
-    EXPECT_EQ(TQMBModule::gTQMBScriptDef->Name, QStringLiteral("TQMBScript"));
-    EXPECT_EQ(TQMBModule::gTQMBScriptDef->text, QString::fromUtf8(shipped));
+    EXPECT_EQ(TQMBModule::gTQMBScriptDef->Name(), QStringLiteral("TQMBScript"));
+    // The definition in memory is the text on disk: written back, it is the same bytes.
+    EXPECT_EQ(TQMBModule::gTQMBScriptDef->ToXML().toUtf8(), shipped);
     EXPECT_EQ(beeps(), 0);
     EXPECT_TRUE(messages.isEmpty());
 }
@@ -210,6 +211,8 @@ void PrintTo(const ReadCase &c, std::ostream *os)
 
 const ReadCase kReadCases[] = {
     {"not XML", "MOVE(0,0)\n", false, ""},
+    {"a pattern the engine rejects", "<highlightDefinition><name>A</name><contexts><highlightContext name=\"C\"><entryRegEx>MOVE(</entryRegEx></highlightContext></contexts></highlightDefinition>", false, ""},
+    {"a symbol pattern the engine rejects", "<highlightDefinition><name>A</name><symbols><symbol type=\"L\"><entryRegEx>[a</entryRegEx></symbol></symbols></highlightDefinition>", false, ""},
     {"unclosed root", "<highlightDefinition version=\"1.3\"><name>A</name>", false, ""},
     {"another root", "<syntax version=\"1.3\"><name>A</name></syntax>", false, ""},
     {"comment before the root", "<!-- robot --><highlightDefinition><name>A</name></highlightDefinition>", false, ""},
@@ -253,7 +256,7 @@ TEST_P(ReadDefinitionTest, InstallsOrRefuses)
     EXPECT_EQ(readAll(definitionFile), text);
     if (c.accepted) {
         ASSERT_NE(TQMBModule::gTQMBScriptDef, nullptr);
-        EXPECT_EQ(TQMBModule::gTQMBScriptDef->Name, QString::fromUtf8(c.name));
+        EXPECT_EQ(TQMBModule::gTQMBScriptDef->Name(), QString::fromUtf8(c.name));
         EXPECT_EQ(beeps(), 0);
         EXPECT_TRUE(messages.isEmpty());
     } else {
@@ -488,9 +491,9 @@ TEST_F(ShippedDefinitionTest, IsAPlainTextDefinitionTheReaderAccepts)
     for (char c : text)
         ASSERT_TRUE(c == '\n' || c == '\t' || (c >= 0x20 && c < 0x7f)) << "byte " << int(uint8_t(c));
 
-    TQMBModule::ScriptDefinition def;
-    ASSERT_TRUE(TQMBModule::ReadDefinition(QString::fromUtf8(text), def));
-    EXPECT_EQ(def.Name, QStringLiteral("TQMBScript"));
+    HighlightDefinition def;
+    ASSERT_TRUE(def.LoadFromXmlText(QString::fromUtf8(text)));
+    EXPECT_EQ(def.Name(), QStringLiteral("TQMBScript"));
     EXPECT_EQ(shipped.caseSensitive, QStringLiteral("no"));  // the compiler ignores letter case
     EXPECT_EQ(shipped.defaultColor, QStringLiteral("#000000"));
     // The language has no blocks and no template placeholders.

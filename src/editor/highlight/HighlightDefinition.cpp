@@ -1,0 +1,458 @@
+#include "editor/highlight/HighlightDefinition.h"
+
+#include "editor/highlight/XmlTree.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <algorithm>
+#include <cmath>
+
+HighlightDefinition::HighlightDefinition()
+{
+    mContextRegex.DotMatchAll(true);
+    auto whitespace = HighlightContext::create(false, false);
+    whitespace->EntryRegEx(HighlightContext::kWhitespacePattern);
+    whitespace->Name(HighlightContext::kWhitespaceName);
+    addContext(whitespace);
+}
+
+// ---- model ----
+
+std::vector<HighlightContextPtr> HighlightDefinition::Contexts() const
+{
+    std::vector<HighlightContextPtr> result;
+    for (const auto &c : subContexts) {
+        if (!namesEqual(c->Name(), HighlightContext::kWhitespaceName))
+            result.push_back(c);
+    }
+    return result;
+}
+
+void HighlightDefinition::CaseSensitive(bool value)
+{
+    _caseSensitive = value;
+    mContextRegex.CaseSensitive(value);
+}
+
+QStringList HighlightDefinition::Keywords() const
+{
+    QStringList result;
+    for (const auto &c : subContexts)
+        c->ListKeywords(result);
+    result.sort();
+    return result;
+}
+
+void HighlightDefinition::addContext(const HighlightContextPtr &context)
+{
+    if (!context)
+        return;
+    subContexts.push_back(context);
+    if (context != PlaceholderContextDef)
+        context->PlaceholderContextDef(PlaceholderContextDef);
+    subExpressionIndex.push_back(++subExpressionCount);
+    const QString pattern = context->ContextSearchPattern();
+    if (!searchPattern.isEmpty())
+        searchPattern += QLatin1Char('|');
+    searchPattern += QLatin1Char('(') + pattern + QLatin1Char(')');
+    fixSubExpressionCount(pattern);
+    mContextRegex.SearchPattern(searchPattern);
+}
+
+void HighlightDefinition::fixSubExpressionCount(const QString &pattern)
+{
+    subExpressionCount += countCapturingGroups(pattern);
+}
+
+void HighlightDefinition::fixSymbolCount(const QString &pattern)
+{
+    symbolCount += countCapturingGroups(pattern);
+}
+
+// ---- styling ----
+
+namespace {
+
+void appendDefault(std::vector<TextSegmentPtr> &segments, int32_t from, int32_t to, Color color)
+{
+    segments.push_back(std::make_shared<TextSegment>(from, to - from, TextSegment::Text, color, 0, false, false, false));
+}
+
+} // namespace
+
+HighlightContextPtr HighlightDefinition::Highlight(const QString &text, std::vector<TextSegmentPtr> &segments,
+                                                   std::vector<TextPlaceholderPtr> &placeholders,
+                                                   const HighlightContextPtr &startContext)
+{
+    HighlightContextPtr carried = startContext;
+    QRegularExpressionMatch match;
+    if (!carried)
+        match = mContextRegex.search(text, 0);
+    int32_t styledTo = 0;
+    HighlightContextPtr result;
+    const Color defaultColor = _defaultColor;
+    while (carried || match.hasMatch()) {
+        HighlightContextPtr context;
+        QString matchText;
+        int32_t matchStart = 0;
+        if (carried) {
+            context = std::move(carried);
+            carried.reset();
+            mContextRegex.setSubject(text, 0);
+        } else {
+            const int k = matchOwner(match, subExpressionIndex);
+            if (k < 0)
+                break;
+            context = subContexts[size_t(k)];
+            matchText = match.captured(0);
+            matchStart = int32_t(match.capturedStart(0));
+        }
+        if (matchStart > styledTo)
+            appendDefault(segments, styledTo, matchStart, defaultColor);
+        styledTo = matchStart;
+        if (context->isPlaceholder) {
+            appendPlaceholder(*context, match, styledTo, 0, segments, placeholders);
+        } else if (context->Highlight(text, matchText, styledTo, styledTo, mContextRegex, segments, placeholders)) {
+            result = context;
+        }
+        styledTo = int32_t(std::min<qsizetype>(mContextRegex.SearchStartPosition(), text.size()));
+        match = mContextRegex.searchNext();
+    }
+    if (text.size() > styledTo)
+        appendDefault(segments, styledTo, int32_t(text.size()), defaultColor);
+    return result;
+}
+
+// ---- markers ----
+
+const HighlightDefinition::MarkerList *HighlightDefinition::markersFor(const MarkerTable &table,
+                                                                       const QString &condition)
+{
+    for (const auto &[key, list] : table) {
+        if (namesEqual(key, condition))
+            return &list;
+    }
+    return nullptr;
+}
+
+int32_t HighlightDefinition::wholeNumber(double value)
+{
+    return int32_t(std::llround(value));
+}
+
+int32_t HighlightDefinition::IsBlockStart(const QString &text, const QString &stateIn, QString &stateOut)
+{
+    stateOut = stateIn;
+    const MarkerList *markers = markersFor(blockStartDef, stateIn);
+    if (!markers)
+        return 0;
+    for (const auto &marker : *markers) {
+        if (marker->pattern.search(text, 0).hasMatch()) {
+            if (marker->hasNewState)
+                stateOut = marker->newState;
+            return wholeNumber(marker->indent);
+        }
+    }
+    return 0;
+}
+
+bool HighlightDefinition::IsBlockEnd(const QString &text, const QString &stateIn, QString &stateOut)
+{
+    stateOut = stateIn;
+    const MarkerList *markers = markersFor(blockEndDef, stateIn);
+    if (!markers)
+        return false;
+    for (const auto &marker : *markers) {
+        if (marker->pattern.search(text, 0).hasMatch()) {
+            if (marker->hasNewState)
+                stateOut = marker->newState;
+            return true;
+        }
+    }
+    return false;
+}
+
+int32_t HighlightDefinition::IsLineContinuation(const QString &text)
+{
+    if (lineContinuationDef.empty())
+        return 0;
+    auto &[pattern, indent] = lineContinuationDef.front();
+    return pattern->search(text, 0).hasMatch() ? wholeNumber(indent) : 0;
+}
+
+int32_t HighlightDefinition::LineContinuationIndent() const
+{
+    const MarkerList *markers = markersFor(blockStartDef, QString());
+    return markers && !markers->empty() ? wholeNumber(markers->front()->indent) : 0;
+}
+
+bool HighlightDefinition::SupportsCodeBlocks() const
+{
+    return !blockStartDef.empty() && !blockEndDef.empty();
+}
+
+// ---- symbols ----
+
+void HighlightDefinition::addSymbol(const std::shared_ptr<SymbolsDefinition> &symbol)
+{
+    if (!symbol)
+        return;
+    mSymbols.push_back(symbol);
+    symbolIndex.push_back(++symbolCount);
+    if (!symbolPattern.isEmpty())
+        symbolPattern += QLatin1Char('|');
+    symbolPattern += QLatin1Char('(') + symbol->EntryRegex() + QLatin1Char(')');
+    fixSymbolCount(symbol->EntryRegex());
+    mSymbolRegex.SearchPattern(symbolPattern);
+}
+
+std::shared_ptr<LineSymbolTable> HighlightDefinition::ScanSymbols(const QString &text)
+{
+    if (mSymbols.empty())
+        return nullptr;  // no pattern: nothing can match
+    auto table = std::make_shared<LineSymbolTable>();
+    for (QRegularExpressionMatch m = mSymbolRegex.search(text, 0); m.hasMatch(); m = mSymbolRegex.searchNext()) {
+        const int k = matchOwner(m, symbolIndex);
+        if (k < 0 || size_t(k) >= mSymbols.size())
+            break;
+        const QString name = m.captured(0).trimmed();
+        if (name.isEmpty())
+            continue;
+        // Names are keys without regard to letter case; a later one replaces an earlier one.
+        for (auto it = table->begin(); it != table->end(); ++it) {
+            if (namesEqual(it.key(), name)) {
+                table->erase(it);
+                break;
+            }
+        }
+        table->insert(name, std::make_shared<DocumentSymbol>(name, int32_t(m.capturedStart(0)), mSymbols[size_t(k)]->Type()));
+    }
+    if (table->isEmpty())
+        return nullptr;
+    return table;
+}
+
+// ---- XML: writing ----
+
+QString HighlightDefinition::ColorToText(Color c)
+{
+    return (QStringLiteral("0000000") + QString::number(c, 16).toUpper()).right(6);
+}
+
+QString HighlightDefinition::bool2YN(bool value)
+{
+    return value ? QStringLiteral("yes") : QStringLiteral("no");
+}
+
+bool HighlightDefinition::YN2Bool(const QString &text)
+{
+    return text.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
+}
+
+namespace {
+
+QString numberText(double value)
+{
+    return QString::number(std::llround(value));
+}
+
+} // namespace
+
+QString HighlightDefinition::ToXML() const
+{
+    XmlTree::OutElement root(QStringLiteral("highlightDefinition"));
+    root.closingIndent = true;
+    root.attr(QStringLiteral("version"), QStringLiteral("1.3"));
+    root.textChild(QStringLiteral("name"), _name);
+    auto writeMarkers = [&root](const MarkerTable &table, const char *element, bool withIndent) {
+        for (const auto &[condition, list] : table) {
+            for (const auto &marker : list) {
+                XmlTree::OutElement &e = root.textChild(QLatin1String(element), marker->pattern.SearchPattern());
+                if (!condition.isEmpty())
+                    e.attr(QStringLiteral("condition"), condition);
+                if (withIndent)
+                    e.attr(QStringLiteral("indent"), numberText(marker->indent));
+                if (marker->hasNewState)
+                    e.attr(QStringLiteral("newstate"), marker->newState);
+            }
+        }
+    };
+    writeMarkers(blockStartDef, "blockStartMarker", true);
+    writeMarkers(blockEndDef, "blockEndMarker", false);
+    for (const auto &[pattern, indent] : lineContinuationDef)
+        root.textChild(QStringLiteral("lineContinuationMarker"), pattern->SearchPattern())
+            .attr(QStringLiteral("indent"), numberText(indent));
+
+    XmlTree::OutElement &symbols = root.child(QStringLiteral("symbols"));
+    symbols.closingIndent = true;
+    for (const auto &symbol : mSymbols)
+        symbol->appendToXMLNode(symbols);
+
+    if (PlaceholderContextDef) {
+        const HighlightContext &p = *PlaceholderContextDef;
+        XmlTree::OutElement &e = root.textChild(QStringLiteral("placeholders"), p.EntryRegEx());
+        e.attr(QStringLiteral("highlightColor"), QLatin1Char('#') + ColorToText(p.HighlightColor()));
+        if (p.HasBackgroundColor())
+            e.attr(QStringLiteral("backgroundColor"), QLatin1Char('#') + ColorToText(p.BackgroundColor()));
+        if (p.Bold())
+            e.attr(QStringLiteral("bold"), QStringLiteral("true"));
+        if (p.Italic())
+            e.attr(QStringLiteral("italic"), QStringLiteral("true"));
+        if (p.Underline())
+            e.attr(QStringLiteral("underline"), QStringLiteral("true"));
+    }
+
+    XmlTree::OutElement &contexts = root.child(QStringLiteral("contexts"));
+    contexts.closingIndent = true;
+    contexts.attr(QStringLiteral("defaultColor"), QLatin1Char('#') + ColorToText(_defaultColor));
+    contexts.attr(QStringLiteral("caseSensitive"), bool2YN(_caseSensitive));
+    for (const auto &c : subContexts) {
+        if (!namesEqual(c->Name(), HighlightContext::kWhitespaceName) && !c->isPlaceholder)
+            c->appendToXMLNode(contexts);
+    }
+    return XmlTree::serialise(root);
+}
+
+bool HighlightDefinition::SaveAsXml(const QString &path) const
+{
+    if (path.isEmpty())
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = ToXML().toUtf8();
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+// ---- XML: reading ----
+
+namespace {
+
+// The decimal number a text begins with; 0 when it begins with none.
+double leadingNumber(const QString &text)
+{
+    static const QRegularExpression number(
+        QStringLiteral("^\\s*[-+]?(?:\\d+(?:\\.\\d*)?|\\.\\d+)(?:[eE][-+]?\\d+)?"));
+    const QRegularExpressionMatch match = number.match(text);
+    return match.hasMatch() ? match.captured().trimmed().toDouble() : 0.0;
+}
+
+} // namespace
+
+bool HighlightDefinition::LoadFromXml(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QString text = QString::fromUtf8(file.readAll());
+    file.close();
+    return LoadFromXmlText(text);
+}
+
+bool HighlightDefinition::LoadFromXmlText(const QString &text)
+{
+    try {
+        const std::unique_ptr<XmlTree::Node> document = XmlTree::parse(text);
+        if (!document || document->children.empty())
+            return false;
+        const XmlTree::Node &root = *document->children.front();
+        if (!root.is("highlightDefinition"))
+            return false;
+        if (leadingNumber(root.attribute("version")) > 1.3)
+            return false;
+        for (const auto &child : root.children)
+            readRootChild(*child);
+        return true;
+    } catch (const XmlTree::ReadError &) {
+        return false;
+    } catch (const RegExError &) {
+        return false;
+    }
+}
+
+void HighlightDefinition::readMarker(const XmlTree::Node &node, MarkerTable &table, bool withIndent)
+{
+    auto marker = std::make_shared<BlockMarker>();
+    marker->hasNewState = node.hasAttribute("newstate");
+    marker->newState = node.attribute("newstate");
+    const QString condition = node.attribute("condition");
+    marker->pattern.SearchPattern(XmlTree::firstChildValue(node));
+    if (withIndent)
+        marker->indent = leadingNumber(node.attribute("indent"));
+    auto it = std::find_if(table.begin(), table.end(),
+                           [&condition](const auto &entry) { return namesEqual(entry.first, condition); });
+    if (it == table.end()) {
+        table.emplace_back(condition, MarkerList());
+        it = table.end() - 1;
+    }
+    it->second.push_back(marker);
+}
+
+void HighlightDefinition::readRootChild(const XmlTree::Node &child)
+{
+    if (child.is("name")) {
+        Name(XmlTree::firstChildValue(child));
+    } else if (child.is("blockStartMarker")) {
+        readMarker(child, blockStartDef, true);
+    } else if (child.is("blockEndMarker")) {
+        readMarker(child, blockEndDef, false);
+    } else if (child.is("lineContinuationMarker")) {
+        auto pattern = std::make_shared<RegEx>(XmlTree::firstChildValue(child));
+        lineContinuationDef.emplace_back(pattern, leadingNumber(child.attribute("indent")));
+    } else if (child.is("symbols")) {
+        for (const auto &node : child.children) {
+            if (!node->is("symbol"))
+                continue;
+            auto symbol = std::make_shared<SymbolsDefinition>();
+            symbol->loadFromXmlNode(*node);
+            addSymbol(symbol);
+        }
+    } else if (child.is("placeholders")) {
+        auto placeholder = HighlightContext::create(false, false);
+        PlaceholderContextDef = placeholder;
+        placeholder->EntryRegEx(XmlTree::firstChildValue(child));
+        placeholder->isPlaceholder = true;
+        placeholder->Name(QStringLiteral("Placeholders"));
+        readColorsAndStyles(child, *placeholder, false);
+        addContext(placeholder);
+    } else if (child.is("contexts")) {
+        DefaultColor(readColorText(child.attribute("defaultColor")));
+        CaseSensitive(YN2Bool(child.attribute("caseSensitive")));
+        for (const auto &node : child.children) {
+            // Only elements become contexts: a comment here would otherwise turn into an
+            // empty context whose pattern matches everywhere and hides every later context.
+            if (node->kind != XmlTree::Node::Element)
+                continue;
+            auto context = HighlightContext::create(_caseSensitive, true);
+            context->LoadFromXmlNode(*node);
+            addContext(context);
+        }
+    }
+}
+
+// ---- symbol definitions ----
+
+void SymbolsDefinition::appendToXMLNode(XmlTree::OutElement &parent) const
+{
+    XmlTree::OutElement &e = parent.child(QStringLiteral("symbol"));
+    e.closingIndent = true;
+    e.attr(QStringLiteral("type"), mType);
+    if (!mRegex.isEmpty())
+        e.textChild(QStringLiteral("entryRegEx"), mRegex);
+}
+
+void SymbolsDefinition::loadFromXmlNode(const XmlTree::Node &node)
+{
+    Type(node.attribute("type"));
+    for (const auto &child : node.children) {
+        if (child->is("entryRegEx"))
+            EntryRegex(XmlTree::firstChildValue(*child));
+    }
+}
