@@ -1,0 +1,77 @@
+#include "library/LibraryFile.h"
+
+#include "robotdata/QKModule.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace LibraryFile {
+
+ReadResult readLines(const QString &path, QList<QByteArray> *lines)
+{
+    lines->clear();
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return ReadResult::Missing;
+    QFile file(path);
+    if (info.isDir() || !file.open(QIODevice::ReadOnly))
+        return ReadResult::Failed;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return ReadResult::Failed;
+
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c != '\r' && c != '\n')
+            continue;
+        lines->append(bytes.sliced(start, i - start));
+        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < bytes.size())
+        lines->append(bytes.sliced(start));
+    return ReadResult::Read;
+}
+
+bool writeWhole(const QString &path, QByteArrayView bytes)
+{
+    QSaveFile file(path);
+    // Unbuffered, so a short write shows in write()'s result: commit() does not notice a
+    // failed flush of its own buffer and would put a truncated file in place.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return false;
+    if (file.write(bytes.data(), bytes.size()) != bytes.size()) {
+        file.cancelWriting();
+        file.commit();  // only removes the partly written copy
+        return false;
+    }
+    return file.commit();
+}
+
+bool isSafeFileId(QByteArrayView id)
+{
+    if (id.isEmpty() || id == "." || id == "..")
+        return false;
+    for (char c : id) {
+        if (c == '/' || c == '\\' || c == '\0')
+            return false;
+    }
+    return true;
+}
+
+QString folderFilePath(QByteArrayView id)
+{
+    if (!isSafeFileId(id))
+        return {};
+    return QKModule::MotionDataFolder() + QLatin1Char('/') + QFile::decodeName(id.toByteArray()) + QStringLiteral(".TXT");
+}
+
+QString indexPath()
+{
+    return QKModule::MotionDataFolder() + QLatin1Char('/') + QLatin1String(kIndexName);
+}
+
+} // namespace LibraryFile

@@ -1,0 +1,38 @@
+#pragma once
+// The motion library: the folders in the order of the folder list and the selected one,
+// stored in the library index "MotionFolderList.TXT" of the motion data folder, one line per
+// folder (name, id, note), with every folder's entries in its own file.
+
+#include "library/MotionFolderClass.h"
+
+#include <QByteArray>
+#include <QList>
+#include <cstdint>
+
+class MotionDataClass {
+public:
+    // Constructor: reads the library and adds the default folder when it holds none.
+    MotionDataClass();
+
+    QList<MotionFolderClass::Ptr> mFolder;
+    QByteArray mVer;           // the first line of the index as last read; not interpreted
+    int32_t mListIndex = 0;    // row of the selected folder
+    // The library index exists but could not be read: the library is not written at all,
+    // so the unread index is never replaced by the default library.
+    bool mReadFailed = false;
+
+    // Reads the library index, then every folder's file.
+    void DataRead();
+    // Writes the library index, then every folder's file. False when something was not
+    // written; files not written keep their old content.
+    bool DataWrite();
+    // A library without folders gets one named "Untitled" and is written.
+    void AddDefault();
+    // Deletes that folder's file and removes it; any other index does nothing.
+    void DeleteFolder(int32_t index);
+    // Appends a new empty folder of that name; writes nothing.
+    void AddRow(QByteArrayView name);
+
+    // The index file's bytes for the library now in memory (what DataWrite writes).
+    QByteArray IndexText() const;
+};

@@ -1,0 +1,46 @@
+#pragma once
+// One folder of the motion library: a name, an id (a time name that also names its file
+// "<id>.TXT" in the motion data folder), a note kept in the library index, and its
+// top-level entries in display order.
+
+#include "library/MotionFileClass.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <memory>
+
+class MotionFolderClass {
+public:
+    using Ptr = std::shared_ptr<MotionFolderClass>;
+
+    // Constructor: an empty id draws a time name that no folder file in the motion data
+    // folder uses yet (nor any folder of inUse), so a new folder never takes over the file
+    // of another.
+    MotionFolderClass(QByteArrayView name, QByteArrayView id, const QList<Ptr> *inUse = nullptr);
+
+    QByteArray mName;
+    QByteArray mID;
+    QList<MotionFileClass::Ptr> mMotion;
+    QByteArray mNote;
+    // The folder file exists but could not be read: it is never written over or deleted,
+    // since that would replace the user's motions with an empty folder.
+    bool mReadFailed = false;
+
+    // Rewrites the folder file from memory. False, with the old file unchanged, when the
+    // file cannot be written or was not readable.
+    bool DataWrite() const;
+    // Appends the entries stored in the folder file.
+    void DataRead();
+    // Deletes the folder file (not one that could not be read).
+    void DataDelete();
+    // Same name, id and note, and a duplicate of every entry.
+    Ptr Duplicate() const;
+
+    QString FilePath() const;
+    // The folder file's bytes for the entries now in memory (what DataWrite writes).
+    QByteArray FileText() const;
+
+    // A time name free of folder files and of the folders given.
+    static QByteArray NewID(const QList<Ptr> *inUse = nullptr);
+};

@@ -1,0 +1,134 @@
+#include "library/PoseLine.h"
+
+#include "robotdata/NumberText.h"
+
+namespace PoseLine {
+
+QList<QByteArray> fields(QByteArrayView line)
+{
+    QList<QByteArray> out;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] == kTab) {
+            out.append(line.sliced(start, i - start).toByteArray());
+            start = i + 1;
+        }
+    }
+    out.append(line.sliced(start).toByteArray());
+    return out;
+}
+
+QByteArray field(QByteArrayView line, int n)
+{
+    const QList<QByteArray> all = fields(line);
+    return n >= 1 && n <= all.size() ? all[n - 1] : QByteArray();
+}
+
+QByteArray withField(QByteArrayView line, int n, QByteArrayView value)
+{
+    const QList<QByteArray> all = fields(line);
+    QByteArray out;
+    for (int i = 1; i <= kFields; ++i) {
+        if (i == n)
+            out += value;
+        else if (i <= all.size())
+            out += all[i - 1];
+        out += kTab;
+    }
+    return out;
+}
+
+QByteArray durationText(double seconds)
+{
+    for (int digits = 1; digits <= 17; ++digits) {
+        const QByteArray text = NumberText::realToText(seconds, digits);
+        if (NumberText::leadingNumber(text) == seconds)
+            return text;
+    }
+    return NumberText::realToText(seconds, 17);
+}
+
+QByteArray durationCellText(double seconds)
+{
+    return NumberText::realToText(seconds, 7);
+}
+
+QByteArray withCrlf(QByteArrayView text)
+{
+    QByteArray out;
+    out.reserve(text.size() + text.size() / 16);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r') {
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            out += kCrlf;
+        } else if (c == '\n') {
+            out += kCrlf;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QList<QByteArray> motionLines(QByteArrayView text)
+{
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    auto take = [&](qsizetype end) {
+        if (end > start)
+            lines.append(text.sliced(start, end - start).toByteArray());
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n')
+            continue;
+        take(i);
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    take(text.size());
+    return lines;
+}
+
+QByteArray cleanName(QByteArrayView text)
+{
+    QByteArray out = text.toByteArray();
+    for (char &c : out) {
+        if (c == '\t' || c == '\r' || c == '\n')
+            c = ' ';
+    }
+    // Blanks made above may complete a separator ("<--\t/\t-->"), so this comes last.
+    out.replace(kSeparator, "<--/-->");
+    return out;
+}
+
+QByteArray joinFields(const QList<QByteArray> &items)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            out += kSeparator;
+        out += items[i];
+    }
+    return out;
+}
+
+QList<QByteArray> splitFields(QByteArrayView line)
+{
+    const QByteArrayView separator(kSeparator);
+    QList<QByteArray> out;
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype at = line.indexOf(separator, start);
+        if (at < 0)
+            break;
+        out.append(line.sliced(start, at - start).toByteArray());
+        start = at + separator.size();
+    }
+    out.append(line.sliced(start).toByteArray());
+    return out;
+}
+
+} // namespace PoseLine

@@ -1,0 +1,354 @@
+// The library index and the motion folder files: byte-for-byte round trips against golden
+// files, the first start, damaged and foreign files, and files that cannot be read or
+// written, which are never replaced by less.
+
+#include "library/MotionDataClass.h"
+#include "library/PoseLine.h"
+#include "LibraryTestSupport.h"
+#include "robotdata/QKModule.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace LibraryTest;
+
+const QByteArray kFolder1 = "20230101000001";
+const QByteArray kFolder2 = "20230101000002";
+
+std::array<int, 24> armValues()
+{
+    std::array<int, 24> v{};
+    v[0] = 100;
+    v[18] = 40;
+    v[23] = -30;
+    return v;
+}
+
+// The entries of the golden folder file, built from scratch.
+QList<MotionFileClass::Ptr> goldenEntries()
+{
+    std::array<int, 24> ramp{};
+    for (int i = 0; i < 24; ++i)
+        ramp[i] = i - 12;
+    std::array<int, 24> fives;
+    fives.fill(5);
+    const QByteArray walk = poseLine("歩く1", armValues(), "0.5") + "\r\n" + poseLine("右腕−上", ramp, "1") + "\r\n"
+                            + poseLine("Zpose0003", fives, "0.25", "2") + "\r\n";
+    return {
+        MotionFileClass::Create(walk, "歩行", true, "0", "", "20240102030405", true),
+        MotionFileClass::Create(poseLine("Zpose0007", {}, "1.5"), "Zpose0007", false, "1", "メモ, 注意",
+                                "20240102030500", false),
+        MotionFileClass::Create(poseLine("片足", armValues(), "2") + "\r\n", "一歩", true, "0", "", "20240102030510",
+                                false),
+        MotionFileClass::Create("", "Zmotion0000", true, "0", "", "20240102030520", false),
+    };
+}
+
+class LibraryFiles : public MotionFolderTest {
+protected:
+    void installGolden()
+    {
+        writeFile(indexFile(), golden("index_two_folders.TXT"));
+        writeFile(motionFile(kFolder1), golden("folder_entries.TXT"));
+        writeFile(motionFile(kFolder2), "");
+    }
+    static QString indexFile() { return motionFolder() + "/MotionFolderList.TXT"; }
+};
+
+TEST_F(LibraryFiles, WritesTheGoldenFilesFromScratch)
+{
+    auto folder = std::make_shared<MotionFolderClass>("作業", kFolder1);
+    folder->mMotion = goldenEntries();
+    EXPECT_EQ(folder->FileText(), golden("folder_entries.TXT"));
+
+    MotionDataClass library;  // no index yet: the default folder is made and written
+    library.mFolder = {folder, std::make_shared<MotionFolderClass>("ダンス", kFolder2)};
+    library.mFolder[1]->mNote = "お気に入り";
+    library.mListIndex = 1;
+    ASSERT_TRUE(library.DataWrite());
+    EXPECT_EQ(readFile(indexFile()), golden("index_two_folders.TXT"));
+    EXPECT_EQ(readFile(motionFile(kFolder1)), golden("folder_entries.TXT"));
+    EXPECT_EQ(readFile(motionFile(kFolder2)), "");
+}
+
+TEST_F(LibraryFiles, ReadsTheGoldenFilesAndWritesThemBackUnchanged)
+{
+    installGolden();
+    MotionDataClass library;
+    ASSERT_EQ(library.mFolder.size(), 2);
+    EXPECT_EQ(library.mVer, "000200");
+    EXPECT_EQ(library.mListIndex, 1);
+    EXPECT_EQ(library.mFolder[0]->mName, "作業");
+    EXPECT_EQ(library.mFolder[0]->mNote, "");
+    EXPECT_EQ(library.mFolder[1]->mNote, "お気に入り");
+    EXPECT_TRUE(library.mFolder[1]->mMotion.isEmpty());
+
+    const QList<MotionFileClass::Ptr> &entries = library.mFolder[0]->mMotion;
+    const QList<MotionFileClass::Ptr> expected = goldenEntries();
+    ASSERT_EQ(entries.size(), expected.size());
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(entries[i]->Name(), expected[i]->Name());
+        EXPECT_EQ(entries[i]->ID(), expected[i]->ID());
+        EXPECT_EQ(entries[i]->IsMotion(), expected[i]->IsMotion());
+        EXPECT_EQ(entries[i]->IsHome(), expected[i]->IsHome());
+        EXPECT_EQ(entries[i]->Note(), expected[i]->Note());
+        EXPECT_EQ(entries[i]->mExpanded, expected[i]->mExpanded);
+        EXPECT_EQ(entries[i]->PoseCount(), expected[i]->PoseCount());
+        EXPECT_EQ(entries[i]->GetData(), expected[i]->GetData());
+    }
+    EXPECT_EQ(entries[0]->mData[1]->Name(), "右腕−上");
+    EXPECT_EQ(entries[2]->PoseCount(), 1);  // a motion of one pose keeps it as its child
+
+    writeFile(indexFile(), golden("index_two_folders.TXT").replace("000200", "000100"));
+    ASSERT_TRUE(library.DataWrite());
+    EXPECT_EQ(readFile(indexFile()), golden("index_two_folders.TXT"));  // the version is always 000200
+    EXPECT_EQ(readFile(motionFile(kFolder1)), golden("folder_entries.TXT"));
+    EXPECT_EQ(readFile(motionFile(kFolder2)), "");
+}
+
+TEST_F(LibraryFiles, TheWriterReadsWhatOlderLineEndsHeld)
+{
+    // Files with LF or CR line ends read the same and come back with CR LF.
+    for (const char *lineEnd : {"\n", "\r"}) {
+        SCOPED_TRACE(lineEnd[0] == '\n' ? "LF" : "CR");
+        QByteArray index = golden("index_two_folders.TXT");
+        QByteArray folder = golden("folder_entries.TXT");
+        writeFile(indexFile(), index.replace("\r\n", lineEnd));
+        writeFile(motionFile(kFolder1), folder.replace("\r\n", lineEnd));
+        writeFile(motionFile(kFolder2), "");
+        MotionDataClass library;
+        ASSERT_TRUE(library.DataWrite());
+        EXPECT_EQ(readFile(indexFile()), golden("index_two_folders.TXT"));
+        EXPECT_EQ(readFile(motionFile(kFolder1)), golden("folder_entries.TXT"));
+    }
+}
+
+TEST_F(LibraryFiles, TheFirstStartWritesTheDefaultFolder)
+{
+    MotionDataClass library;
+    ASSERT_EQ(library.mFolder.size(), 1);
+    const QByteArray id = library.mFolder[0]->mID;
+    EXPECT_EQ(library.mFolder[0]->mName, "Untitled");
+    EXPECT_EQ(readFile(indexFile()), "000200\r\n0\r\n0\r\nUntitled<-- / -->" + id + "<-- / -->\r\n");
+    EXPECT_EQ(readFile(motionFile(id)), "");
+    EXPECT_EQ(folderEntries(), (QStringList{QString::fromLatin1(id) + ".TXT", "MotionFolderList.TXT"}));
+
+    MotionDataClass again;
+    ASSERT_EQ(again.mFolder.size(), 1);
+    EXPECT_EQ(again.mFolder[0]->mID, id);
+    EXPECT_EQ(again.mFolder[0]->mName, "Untitled");
+}
+
+// Damaged and foreign files: never a crash or a hang, nothing outside the motion data
+// folder touched, and what can be read is kept.
+TEST_F(LibraryFiles, DamagedAndForeignFiles)
+{
+    const QByteArray pose = poseLine("p");
+    QByteArray binary;
+    for (int i = 0; i < 512; ++i)
+        binary += char((i * 37) & 0xFF);
+    struct Row {
+        const char *what;
+        QByteArray index;
+        QList<std::pair<QByteArray, QByteArray>> folders;  // id, file content
+        QStringList names;                                  // the folders read
+        QList<int> entries;                                 // entries per folder
+    } rows[] = {
+        {"index line without its file", "000200\r\n0\r\n1\r\nA<-- / -->1<-- / -->\r\nB<-- / -->2<-- / -->\r\n",
+         {{"2", ""}}, {"B"}, {0}},
+        {"no line left: the default folder", "000200\r\n0\r\n0\r\nA<-- / -->1<-- / -->\r\n", {}, {"Untitled"}, {0}},
+        {"short index", "000200", {}, {"Untitled"}, {0}},
+        {"empty lines skipped", "000200\r\n0\r\n0\r\n\r\n\r\nA<-- / -->1<-- / -->\r\n\r\n", {{"1", ""}}, {"A"}, {0}},
+        {"ids that climb out of the folder",
+         "000200\r\n0\r\n0\r\nX<-- / -->../outside<-- / -->\r\nY<-- / -->/tmp<-- / -->\r\nZ<-- / -->..<-- / -->\r\n"
+         "A<-- / -->1<-- / -->\r\n",
+         {{"1", ""}}, {"A"}, {0}},
+        {"two lines naming one file", "000200\r\n0\r\n1\r\nA<-- / -->1<-- / -->\r\nB<-- / -->1<-- / -->\r\n",
+         {{"1", ""}}, {"A"}, {1 - 1}},
+        {"a count past the end of the file",
+         "000200\r\n0\r\n0\r\nA<-- / -->1<-- / -->\r\n",
+         {{"1", "m<-- / -->7<-- / -->1<-- / -->0<-- / --><-- / -->2147483647<-- / -->0\r\n" + pose + "\r\n" + pose}},
+         {"A"}, {1}},
+        {"a negative count and empty lines",
+         "000200\r\n0\r\n0\r\nA<-- / -->1<-- / -->\r\n",
+         {{"1", "\r\n\r\nneg<-- / -->7<-- / -->0<-- / -->0<-- / --><-- / -->-5<-- / -->0\r\n\r\n"
+                "p<-- / -->8<-- / -->0<-- / -->0<-- / --><-- / -->0<-- / -->0\r\n" + pose + "\r\n"}},
+         {"A"}, {2}},
+        {"a binary folder file", "000200\r\n0\r\n0\r\nA<-- / -->1<-- / -->\r\n", {{"1", binary}}, {"A"}, {-1}},
+        {"a binary index", binary, {}, {"Untitled"}, {0}},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        SetUp();
+        const QString outside = QFileInfo(motionFolder()).absolutePath() + "/outside.TXT";
+        writeFile(outside, "keep me");
+        writeFile(indexFile(), r.index);
+        for (const auto &[id, content] : r.folders)
+            writeFile(motionFile(id), content);
+
+        QElapsedTimer clock;
+        clock.start();
+        MotionDataClass library;
+        EXPECT_LT(clock.elapsed(), 5000);
+        QStringList names;
+        for (const auto &folder : library.mFolder)
+            names << QString::fromUtf8(folder->mName);
+        EXPECT_EQ(names, r.names);
+        for (qsizetype i = 0; i < r.entries.size() && i < library.mFolder.size(); ++i) {
+            if (r.entries[i] >= 0) {
+                EXPECT_EQ(library.mFolder[i]->mMotion.size(), r.entries[i]);
+            }
+        }
+        library.DataWrite();
+        EXPECT_EQ(readFile(outside), "keep me");
+        QFile::remove(outside);
+    }
+}
+
+TEST_F(LibraryFiles, EntriesOfADamagedCountKeepEveryLine)
+{
+    const QByteArray a = poseLine("a"), b = poseLine("b");
+    writeFile(indexFile(), "000200\r\n0\r\n0\r\nA<-- / -->1<-- / -->\r\n");
+    writeFile(motionFile("1"), "m<-- / -->7<-- / -->1<-- / -->0<-- / --><-- / -->99999<-- / -->1\r\n" + a + "\r\n" + b);
+    MotionDataClass library;
+    ASSERT_EQ(library.mFolder[0]->mMotion.size(), 1);
+    EXPECT_EQ(library.mFolder[0]->mMotion[0]->GetData(), a + "\r\n" + b + "\r\n");
+    ASSERT_TRUE(library.DataWrite());
+    EXPECT_EQ(readFile(motionFile("1")),
+              "m<-- / -->7<-- / -->1<-- / -->0<-- / --><-- / -->1<-- / -->1\r\n" + a + "\r\n" + b + "\r\n");
+}
+
+// A folder file that exists but cannot be read is never replaced by an empty folder, nor
+// deleted with its folder.
+TEST_F(LibraryFiles, AnUnreadableFolderFileIsLeftAlone)
+{
+    writeFile(indexFile(), "000200\r\n0\r\n1\r\nA<-- / -->1<-- / -->note\r\nB<-- / -->2<-- / -->\r\n");
+    ASSERT_TRUE(QDir().mkpath(motionFile("1")));  // a directory where the file should be
+    writeFile(motionFile("1") + "/inside", "data");
+    writeFile(motionFile("2"), "");
+
+    MotionDataClass library;
+    ASSERT_EQ(library.mFolder.size(), 2);
+    EXPECT_TRUE(library.mFolder[0]->mReadFailed);
+    EXPECT_FALSE(library.mFolder[1]->mReadFailed);
+    EXPECT_FALSE(library.mFolder[0]->DataWrite());
+    EXPECT_FALSE(library.mFolder[0]->Duplicate()->DataWrite());  // nor through the undo copy
+    library.mFolder[1]->mMotion.append(MotionFileClass::Create(poseLine("x"), "x", false, "0", "", "5", false));
+    EXPECT_FALSE(library.DataWrite());  // not everything could be written ...
+    EXPECT_EQ(readFile(indexFile()),  // ... but the index and the readable folder were
+              "000200\r\n0\r\n1\r\nA<-- / -->1<-- / -->note\r\nB<-- / -->2<-- / -->\r\n");
+    EXPECT_EQ(readFile(motionFile("2")), "x<-- / -->5<-- / -->0<-- / -->0<-- / --><-- / -->0<-- / -->0\r\n" + poseLine("x") + "\r\n");
+
+    library.DeleteFolder(0);
+    EXPECT_EQ(library.mFolder.size(), 1);
+    EXPECT_EQ(readFile(motionFile("1") + "/inside"), "data");
+}
+
+TEST_F(LibraryFiles, AnUnreadableIndexIsNeverReplaced)
+{
+    ASSERT_TRUE(QDir().mkpath(indexFile()));
+    writeFile(indexFile() + "/inside", "data");
+    writeFile(motionFile("1"), "");
+
+    MotionDataClass library;
+    EXPECT_TRUE(library.mReadFailed);
+    ASSERT_EQ(library.mFolder.size(), 1);  // the default folder, in memory only
+    EXPECT_FALSE(library.DataWrite());
+    EXPECT_EQ(readFile(indexFile() + "/inside"), "data");
+    EXPECT_EQ(folderEntries(), (QStringList{"1.TXT", "MotionFolderList.TXT"}));
+}
+
+TEST_F(LibraryFiles, AFailedWriteKeepsTheOldFiles)
+{
+    MotionDataClass library;
+    const QByteArray id = library.mFolder[0]->mID;
+    library.mFolder[0]->mMotion.append(MotionFileClass::Create(poseLine("a"), "a", false, "0", "", "9", false));
+    ASSERT_TRUE(library.mFolder[0]->DataWrite());
+    const QByteArray folderBefore = readFile(motionFile(id));
+
+    // The index cannot be replaced: nothing is written, the folder file included.
+    ASSERT_TRUE(QFile::remove(indexFile()));
+    ASSERT_TRUE(QDir().mkpath(indexFile()));
+    library.mFolder[0]->mMotion.clear();
+    EXPECT_FALSE(library.DataWrite());
+    EXPECT_EQ(readFile(motionFile(id)), folderBefore);
+    EXPECT_EQ(library.mFolder[0]->mMotion.size(), 0);  // memory is as the caller left it
+}
+
+TEST_F(LibraryFiles, DuplicateKeepsTheNoteSoUndoDoesNotEraseIt)
+{
+    installGolden();
+    MotionDataClass library;
+    const auto copy = library.mFolder[1]->Duplicate();
+    EXPECT_EQ(copy->mID, kFolder2);
+    EXPECT_EQ(copy->mName, "ダンス");
+    EXPECT_EQ(copy->mNote, "お気に入り");
+
+    const auto entries = library.mFolder[0]->Duplicate();
+    ASSERT_EQ(entries->mMotion.size(), 4);
+    EXPECT_NE(entries->mMotion[0].get(), library.mFolder[0]->mMotion[0].get());
+    EXPECT_EQ(entries->mMotion[0]->ID(), library.mFolder[0]->mMotion[0]->ID());
+
+    // The undo puts the copy in place and writes the library.
+    library.mFolder[1] = copy;
+    ASSERT_TRUE(library.DataWrite());
+    EXPECT_EQ(readFile(indexFile()), golden("index_two_folders.TXT"));
+}
+
+TEST_F(LibraryFiles, NewFolderIdsPassOverFilesAndFoldersInUse)
+{
+    MotionDataClass library;
+    // A clock that an earlier run ran ahead of: its folder files already hold the next ids.
+    const QDateTime base(QDate(2031, 5, 6), QTime(7, 8, 9));
+    QKModule::gLastTotalseconds = double(base.toSecsSinceEpoch());
+    auto name = [&](int plus) { return base.addSecs(plus).toString("yyyyMMddhhmmss").toLatin1(); };
+    writeFile(motionFile(name(1)), "other folder");
+    writeFile(motionFile(name(2)), "other folder");
+    library.mFolder.append(std::make_shared<MotionFolderClass>("in use", name(4)));
+
+    library.AddRow("new");
+    library.AddRow("newer");
+    EXPECT_EQ(library.mFolder[2]->mID, name(3));
+    EXPECT_EQ(library.mFolder[3]->mID, name(5));
+    EXPECT_EQ(std::make_shared<MotionFolderClass>("x", "")->mID, name(6));
+    ASSERT_TRUE(library.DataWrite());
+    EXPECT_EQ(readFile(motionFile(name(1))), "other folder");
+    EXPECT_EQ(readFile(motionFile(name(2))), "other folder");
+}
+
+TEST_F(LibraryFiles, DeleteFolder)
+{
+    installGolden();
+    MotionDataClass library;
+    const QByteArray indexBefore = readFile(indexFile());
+    library.DeleteFolder(-1);
+    library.DeleteFolder(2);
+    EXPECT_EQ(library.mFolder.size(), 2);
+    EXPECT_EQ(folderEntries().size(), 3);
+
+    library.DeleteFolder(0);
+    ASSERT_EQ(library.mFolder.size(), 1);
+    EXPECT_EQ(library.mFolder[0]->mID, kFolder2);
+    EXPECT_FALSE(QFileInfo::exists(motionFile(kFolder1)));
+    EXPECT_EQ(readFile(indexFile()), indexBefore);  // the window writes the library after
+}
+
+TEST_F(LibraryFiles, NamesAndNotesThatWouldBreakTheIndex)
+{
+    MotionDataClass library;
+    library.mFolder[0]->mName = "a<-- / -->b\r\nc";  // set directly, as the folder list does
+    library.mFolder[0]->mNote = "x\ty";
+    ASSERT_TRUE(library.DataWrite());
+    MotionDataClass again;
+    ASSERT_EQ(again.mFolder.size(), 1);
+    EXPECT_EQ(again.mFolder[0]->mName, "a<--/-->b  c");
+    EXPECT_EQ(again.mFolder[0]->mNote, "x y");
+}
+
+} // namespace
