@@ -30,6 +30,12 @@ public:
     // is connected. nullptr when the window has none.
     virtual QTimer *SliderTimer() { return nullptr; }
 
+    // The setup window's settings shown in the pose editor: the caption of the teaching
+    // time button (TeachingDurationBB, seconds in decimal) and the knee-link label
+    // (DLinkLV), visible while the knee-link option is on.
+    virtual void setTeachingDurationBB(const QString &) {}
+    virtual void setDLinkLVVisible(bool) {}
+
     bool mStopAngle = false;         // position fields written by a reply: send nothing back
     bool mStopTorqueChange = false;  // hold boxes written by a frame: send nothing back
 };
