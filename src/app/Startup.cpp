@@ -16,6 +16,7 @@
 #include "editor/highlight/TQMBModule.h"
 #include "robotdata/PreferModule.h"
 #include "robotdata/QKModule.h"
+#include "robotdata/SetupWindow.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -60,7 +61,7 @@ namespace Startup {
 void registerWindows()
 {
     using WindowAccessors::Window;
-    WindowAccessors::set(Window::Setup, scaffold(QStringLiteral("SetupWindow")));
+    WindowAccessors::set(Window::Setup, [] { return static_cast<QWidget *>(SetupWindow::instance()); });
     WindowAccessors::set(Window::Pose, scaffold(QStringLiteral("PoseWindow")));
     WindowAccessors::set(Window::Motion, scaffold(QStringLiteral("MotionWindow")));
     WindowAccessors::set(Window::Program, scaffold(QStringLiteral("ProgramWindow")));
