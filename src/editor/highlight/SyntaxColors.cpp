@@ -295,11 +295,18 @@ void SyntaxColors::fitHeight()
             height = std::min(height, available);
     }
     setFixedHeight(height);
+    placeControls();
 }
 
 void SyntaxColors::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
+    placeControls();
+}
+
+void SyntaxColors::placeControls()
+{
+    // The list takes everything above the buttons; the buttons keep to the lower right.
     const int w = width();
     const int h = height();
     mList->setGeometry(0, 0, w, h - kBelowList);

@@ -49,6 +49,7 @@ private:
     void btnSave_Action();
     void sizeTimer_Action();
     void fitHeight();
+    void placeControls();
     int rowCount() const;
 
     std::shared_ptr<HighlightDefinition> definition;
