@@ -308,6 +308,9 @@ void SetupWindow::Event_Close()
     PreferModule::PreferWrite();
     if (QKModule::gSw == this)
         QKModule::gSw = nullptr;
+    // The closed window is deleted later; the next opening builds a new one.
+    if (sInstance == this)
+        sInstance = nullptr;
 }
 
 void SetupWindow::moveEvent(QMoveEvent *event)

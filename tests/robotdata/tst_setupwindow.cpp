@@ -412,7 +412,11 @@ TEST_F(SetupWindowTest, FileCloseClosesTheWindowAndOneInstanceIsShared)
     EXPECT_FALSE(mWindow->handlesMenuItem(QStringLiteral("FileSave")));
     EXPECT_TRUE(mWindow->menuAction(QStringLiteral("FileClose")));
     EXPECT_EQ(QKModule::gSw, nullptr);
+    SetupWindow *next = SetupWindow::instance();
+    EXPECT_NE(next, mWindow.data()) << "opening again builds a new window";
+    EXPECT_EQ(QKModule::gSw, static_cast<SetupWindowLink *>(next));
     EXPECT_TRUE(QTest::qWaitFor([&] { return mWindow.isNull(); }, 1000)) << "released on closing";
+    mWindow = next;
 }
 
 TEST_F(SetupWindowTest, TheStoredPlaceIsUsedAndAMoveIsStored)
