@@ -1,0 +1,66 @@
+#pragma once
+// The speech synthesiser: one engine for the whole program (the pose editor and the sound
+// window speak with the same voice). Text is rendered into samples in memory; speaking
+// aloud plays them on the default sound output, speaking into a file writes them as AIFF.
+
+#include "platform/SoundFile.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QAudioSink;
+class QBuffer;
+
+class Speech : public QObject {
+    Q_OBJECT
+public:
+    struct Voice {
+        QString name;        // shown to the user
+        QString identifier;  // what setVoice takes
+    };
+
+    // The program's one synthesiser.
+    static Speech *shared();
+    ~Speech() override;
+
+    // Whether the engine and its voice data could be loaded; the reason when not.
+    bool available(QString *reason = nullptr) const;
+
+    // The installed voices, in the engine's order.
+    QList<Voice> voices() const;
+    bool setVoice(const QString &identifier);
+    QString voice() const { return mVoice; }
+
+    // Renders the text with the current voice (mono, 16-bit). An empty clip and the
+    // reason when nothing could be rendered.
+    SoundFile::Clip render(const QString &text, QString *error = nullptr);
+
+    // Starts speaking aloud and returns at once. False with the reason when the text
+    // cannot be rendered or no sound output can be opened.
+    bool speak(const QString &text, QString *error = nullptr);
+    // Speaks into an AIFF file and returns when it is written.
+    bool speakToFile(const QString &text, const QString &path, QString *error = nullptr);
+    // True while speech started by speak() is playing.
+    bool isSpeaking() const;
+    void stop();
+
+    // Tests replace the sound output: the hook receives the clip instead of the device.
+    using PlaybackHook = std::function<bool(const SoundFile::Clip &, QString *error)>;
+    void setPlaybackHook(PlaybackHook hook) { mPlaybackHook = std::move(hook); }
+    // Tests can pretend the synthesiser is busy.
+    void setBusyForTest(bool busy) { mBusyForTest = busy; }
+
+private:
+    Speech();
+
+    int mRate = 0;
+    QString mInitError;
+    QString mVoice;
+    QAudioSink *mSink = nullptr;
+    QBuffer *mBuffer = nullptr;
+    PlaybackHook mPlaybackHook;
+    bool mBusyForTest = false;
+};
