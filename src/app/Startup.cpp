@@ -17,6 +17,7 @@
 #include "robotdata/PreferModule.h"
 #include "robotdata/QKModule.h"
 #include "robotdata/SetupWindow.h"
+#include "status/StatusWindow.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -65,7 +66,7 @@ void registerWindows()
     WindowAccessors::set(Window::Pose, scaffold(QStringLiteral("PoseWindow")));
     WindowAccessors::set(Window::Motion, scaffold(QStringLiteral("MotionWindow")));
     WindowAccessors::set(Window::Program, scaffold(QStringLiteral("ProgramWindow")));
-    WindowAccessors::set(Window::Status, scaffold(QStringLiteral("StatusWindow")));
+    WindowAccessors::set(Window::Status, [] { return static_cast<QWidget *>(StatusWindow::instance()); });
     WindowAccessors::set(Window::Sound, scaffold(QStringLiteral("SoundWindow")));
     WindowAccessors::set(Window::About, [] { return static_cast<QWidget *>(AboutWindow::instance()); });
 }
