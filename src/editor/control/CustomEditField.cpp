@@ -1,0 +1,1147 @@
+#include "editor/control/CustomEditField.h"
+
+#include "platform/Ui.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPalette>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QThread>
+#include <algorithm>
+
+QPointer<CustomEditField> CustomEditField::DragSource;
+CustomEditField *CustomEditField::mCurrentfocusedfield = nullptr;
+std::function<SuggestionWindowPtr(CustomEditField *)> CustomEditField::SuggestionWindowFactory;
+
+namespace {
+
+std::function<int32_t()> &tickSource()
+{
+    static std::function<int32_t()> source;
+    return source;
+}
+
+bool onMainThread()
+{
+    return QThread::currentThread() == qApp->thread();
+}
+
+}  // namespace
+
+int32_t CustomEditField::Ticks()
+{
+    if (auto &source = tickSource())
+        return source();
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    // Start above 0 so a first tick count is never mistaken for "no undo group".
+    return int32_t(clock.elapsed() * 60 / 1000) + 1000;
+}
+
+void CustomEditField::setTickSource(std::function<int32_t()> source)
+{
+    tickSource() = std::move(source);
+}
+
+// ---------------------------------------------------------------- life
+
+CustomEditField::CustomEditField(QWidget *parent) : QWidget(parent)
+{
+    mIgnorerepaint = true;
+    setMouseTracking(true);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+CustomEditField::~CustomEditField()
+{
+    Event_Close();
+    // The highlighter reads the buffer and the line table by plain pointer: it must be gone
+    // before they are.
+    if (mHighlighter)
+        mHighlighter->Stop();
+    mHighlighter.reset();
+    MessageCenter::unregisterReceiver(this);
+    if (DragSource == this)
+        DragSource = nullptr;
+}
+
+void CustomEditField::Event_Open()
+{
+    if (mOpened)
+        return;
+    mOpened = true;
+    setAutoFillBackground(false);
+    mIgnorerepaint = true;
+    emit Open();
+    if (TextFont().isEmpty())
+        TextFont(QStringLiteral("System"));
+    if (TextSize() == 0)
+        TextSize(12);
+    setCursor(Qt::IBeamCursor);
+    cursorIsIbeam = true;
+    setFocusPolicy(Qt::StrongFocus);
+    CalculateMaxVerticalSB();
+    CalculateMaxHorizontalSB();
+    setAcceptDrops(true);
+    enableBlinker(hasFocus && SelLength() == 0);
+    mIgnorerepaint = false;
+    if (TextSelectionColor() == 0)
+        TextSelectionColor(0);
+}
+
+void CustomEditField::Event_Close()
+{
+    if (mClosed)
+        return;
+    mClosed = true;
+    MessageCenter::unregisterReceiver(this);
+    StopHighlighter();
+    if (mHighlighter)
+        MessageCenter::discardQueuedMessages(mHighlighter.get());
+    mHighlighter.reset();
+    delete caretBlinker;
+    caretBlinker = nullptr;
+    mLines.reset();
+    if (mCurrentfocusedfield == this)
+        mCurrentfocusedfield = nullptr;
+    emit Close();
+}
+
+void CustomEditField::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    Event_Open();
+}
+
+void CustomEditField::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        Event_Close();
+}
+
+// ---------------------------------------------------------------- model objects
+
+GapBuffer &CustomEditField::TextStorage()
+{
+    if (!mTextstorage) {
+        mTextstorage = std::make_unique<GapBuffer>();
+        delete caretBlinker;
+        caretBlinker = new CaretBlinker(this, this);
+        caretBlinker->setMode(CaretBlinker::Mode::Off);
+    }
+    return *mTextstorage;
+}
+
+LineManager *CustomEditField::lines()
+{
+    if (!mLines) {
+        mLines = std::make_unique<LineManager>(TextStorage(), mTabwidth);
+        if (TextStorage().Length() > 0)
+            mLines->setText(TextStorage().Length());
+        MessageCenter::registerForMessage(this, mLines.get());
+    }
+    return mLines.get();
+}
+
+void CustomEditField::lines(std::nullptr_t)
+{
+    StopHighlighter();
+    mHighlighter.reset();
+    if (mLines)
+        MessageCenter::unregisterForMessage(this, mLines.get());
+    mLines.reset();
+}
+
+ModifiedLineRangeManager &CustomEditField::modifiedLines()
+{
+    if (!mModifiedlines)
+        mModifiedlines = std::make_unique<ModifiedLineRangeManager>();
+    return *mModifiedlines;
+}
+
+CharSelectionManager &CustomEditField::HighlightedRanges()
+{
+    if (!mHighlightedranges)
+        mHighlightedranges = std::make_unique<CharSelectionManager>();
+    return *mHighlightedranges;
+}
+
+UndoManager *CustomEditField::UndoMgr()
+{
+    if (!mUndomgr)
+        mUndomgr = std::make_unique<UndoManager>();
+    return mUndomgr.get();
+}
+
+// ---------------------------------------------------------------- properties
+
+void CustomEditField::BackColor(Color c) { mBackColor = c; Redraw(false); }
+void CustomEditField::Border(bool on) { mDrawFrame = on; Redraw(false); }
+void CustomEditField::BorderColor(Color c) { mFrameColor = c; Redraw(false); }
+void CustomEditField::CaretColor(Color c) { mCaretColor = c; Redraw(false); }
+void CustomEditField::DirtyLinesColor(Color c) { mDirtylinescolor = c; Redraw(false); }
+void CustomEditField::GutterBackgroundColor(Color c) { mGutterBackgroundColor = c; Redraw(false); }
+void CustomEditField::GutterSeparationLineColor(Color c) { mGutterSeparationLineColor = c; Redraw(false); }
+void CustomEditField::LineNumbersColor(Color c) { mLineNumbersColor = c; Redraw(false); }
+void CustomEditField::TextColor(Color c) { mTextColor = c; InvalidateAllLines(); Redraw(false); }
+void CustomEditField::ThickInsertionPoint(bool on) { mThickInsertionPoint = on; Redraw(false); }
+void CustomEditField::DisplayDirtyLines(bool on) { mDisplaydirtylines = on; Redraw(false); }
+void CustomEditField::DisplayRightMarginMarker(bool on) { mDisplayrightmarginmarker = on; Redraw(false); }
+void CustomEditField::RightMarginAtPixel(int32_t x) { mRightmargin = x; Redraw(false); }
+void CustomEditField::LeftMarginOffset(int32_t x) { mLeftMarginOffset = x; InvalidateAllLines(); Redraw(false); }
+
+void CustomEditField::LineNumbersTextFont(const QString &font)
+{
+    mLinenumberstextfont = font;
+    mlineNumOffset = 0;
+    Redraw(false);
+}
+
+void CustomEditField::LineNumbersTextSize(int32_t size)
+{
+    mLinenumberstextsize = size;
+    mlineNumOffset = 0;
+    Redraw(false);
+}
+
+void CustomEditField::DisplayLineNumbers(bool on)
+{
+    mDisplayLineNumbers = on;
+    mlineNumOffset = 0;
+    InvalidateAllLines();
+    Redraw(false);
+}
+
+void CustomEditField::DisplayInvisibleCharacters(bool on)
+{
+    mDisplayInvisibleCharacters = on;
+    InvalidateAllLines();
+    Redraw(false);
+}
+
+void CustomEditField::TextFont(const QString &font)
+{
+    if (font == mTextFont)
+        return;
+    mTextFont = font;
+    mTextHeight = 0;
+    InvalidateAllLines();
+    CalculateMaxHorizontalSB();
+    CalculateMaxVerticalSB();
+    Redraw(false);
+}
+
+void CustomEditField::TextSize(int32_t size)
+{
+    if (size == mTextSize)
+        return;
+    mTextSize = size;
+    mTextHeight = 0;
+    lines();  // re-measures the longest line from the table
+    CalculateMaxHorizontalSB();
+    CalculateMaxVerticalSB();
+    InvalidateAllLines();
+    Redraw(false);
+}
+
+void CustomEditField::TextSelectionColor(Color c)
+{
+    // Black stands for "the system's own selection colour".
+    mTextselectioncolor = c != 0 ? c : (QApplication::palette().color(QPalette::Highlight).rgb() & 0xFFFFFFu);
+    Redraw(false);
+}
+
+void CustomEditField::EnableLineFoldings(bool on)
+{
+    if (!on && mLines)
+        lines()->unfoldAll();
+    mEnablelinefoldings = on;
+    mlineNumOffset = 0;
+    desiredColumnCharPos = -1;
+    InvalidateAllLines();
+    Redraw(false);
+}
+
+void CustomEditField::IndentVisually(bool on)
+{
+    mIndentVisually = on;
+    InvalidateAllLines();
+    Redraw(false);
+}
+
+void CustomEditField::ReadOnly(bool on)
+{
+    mReadOnly = on;
+    if (on)
+        enableBlinker(false);
+}
+
+void CustomEditField::TabWidth(int32_t width)
+{
+    mTabwidth = std::max(width, 1);
+    if (mLines)
+        mLines->TabWidth(mTabwidth);
+    desiredColumnCharPos = -1;
+    InvalidateAllLines();
+    Redraw(false);
+}
+
+void CustomEditField::ScrollPosition(int32_t line) { changeScrollValues(mScrollPositionX, line); }
+void CustomEditField::ScrollPositionX(int32_t x) { changeScrollValues(x, mscrollPosition); }
+
+DataRange CustomEditField::VisibleLineRange() const
+{
+    return DataRange(mVisibleFirst.load(), mVisibleCount.load());
+}
+
+// ---------------------------------------------------------------- text access
+
+QString CustomEditField::Text() const
+{
+    return mTextstorage ? mTextstorage->getText(0, mTextstorage->Length()) : QString();
+}
+
+QString CustomEditField::Text(int32_t offset, int32_t length) const
+{
+    if (offset < 0 || length <= 0 || !mTextstorage)
+        return QString();
+    return mTextstorage->getText(offset, length);
+}
+
+int32_t CustomEditField::TextLength() const
+{
+    return mTextstorage ? mTextstorage->Length() : 0;
+}
+
+QString CustomEditField::SelText() const
+{
+    if (mSelLength <= 0 || !mTextstorage)
+        return QString();
+    return mTextstorage->getText(mSelStart, mSelLength);
+}
+
+QString CustomEditField::GetLine(int32_t line)
+{
+    LinesLock guard(lines());
+    if (line < 0 || line >= lines()->Count())
+        return QString();
+    return TextStorage().getText(lines()->lineStart(line), lines()->lineLength(line));
+}
+
+int32_t CustomEditField::LineCount() { return lines()->Count(); }
+QString CustomEditField::LineDelimiter() { return lines()->lineEnding; }
+
+int32_t CustomEditField::CharPosAtLineNum(int32_t line)
+{
+    if (line < 0 || line >= lines()->Count())
+        return -1;
+    return lines()->lineStart(line);
+}
+
+int32_t CustomEditField::LineNumAtCharPos(int32_t offset) { return lines()->getLineNumberForOffset(offset, 0); }
+
+int32_t CustomEditField::CaretColumn()
+{
+    TextLinePtr line = lines()->getLine(mCaretline);
+    return line ? mCaretPos - line->Offset() : 0;
+}
+
+void CustomEditField::SelStart(int32_t value)
+{
+    changeSelection(value, 0, false);
+    Redraw(false);
+}
+
+void CustomEditField::SelLength(int32_t value)
+{
+    changeSelection(mSelStart, value, false);
+    Redraw(false);
+}
+
+void CustomEditField::CaretPos(int32_t value)
+{
+    if (value != mCaretPos)
+        changeSelection(value, 0, false);
+}
+
+void CustomEditField::SelectAll()
+{
+    changeSelection(0, TextLength(), false);
+}
+
+void CustomEditField::SelectLine(int32_t line, bool redraw)
+{
+    if (line < 0 || line >= lines()->Count()) {
+        Platform::beep();
+        return;
+    }
+    TextLinePtr l = lines()->getLine(line);
+    if (!l->visible)
+        lines()->revealLine(line);
+    changeSelection(l->Offset(), l->Length() - l->delimiterLength, false);
+    if (redraw)
+        Redraw(false);
+}
+
+void CustomEditField::updateDesiredColumn(int32_t pos)
+{
+    if (lines()->Count() > 0)
+        desiredColumnCharPos = pos < 0 ? mCaretPos : pos;
+}
+
+int32_t CustomEditField::caretDesiredColumn()
+{
+    const int32_t offset = desiredColumnCharPos < 0 ? mCaretPos : desiredColumnCharPos;
+    int32_t x = 0, y = 0;
+    XYAtCharPos(std::clamp(offset, 0, TextLength()), x, y);
+    return x - LineNumOffset() - LeftMarginOffset() + ScrollPositionX();
+}
+
+// ---------------------------------------------------------------- selection
+
+void CustomEditField::changeSelection(int32_t start, int32_t length, bool dblClick)
+{
+    if (start == mSelStart && length == mSelLength)
+        return;
+    if (length < 0) {
+        start += length;
+        length = -length;
+    }
+    const int32_t textLength = TextLength();
+    start = std::clamp(start, 0, textLength);
+    if (start + length > textLength)
+        length = textLength - start;
+
+    LineManager &lm = *lines();
+    int32_t n = lm.getLineNumberForOffset(start, 0);
+    TextLinePtr L = lm.getLine(n);
+
+    if (EnableLineFoldings()) {
+        bool moved = false;
+        if (start != mSelStart && n != mCaretline) {
+            if (L && !L->visible) {
+                const int32_t found = start > mSelStart ? lm.nextVisibleLine(n) : lm.previousVisibleLine(n);
+                moved = true;
+                if (TextLinePtr f = lm.getLine(found)) {
+                    const int32_t oldEnd = mSelStart + mSelLength;
+                    start = offsetForXPos(f, caretDesiredColumn());
+                    n = found;
+                    L = f;
+                    if (length >= 1)
+                        length = std::max(0, oldEnd - start);
+                }
+            }
+        } else if (length >= 1 && length != mSelLength) {
+            const int32_t endLine = lm.getLineNumberForOffset(start + length, 0);
+            TextLinePtr E = lm.getLine(endLine);
+            if (E && !E->visible) {
+                const int32_t found = length > mSelLength ? lm.nextVisibleLine(endLine) : lm.previousVisibleLine(endLine);
+                moved = true;
+                if (TextLinePtr f = lm.getLine(found))
+                    length = std::max(0, offsetForXPos(f, caretDesiredColumn()) - start);
+            }
+        }
+        (void)moved;
+    }
+
+    // Never leave an end between the parts of a line end.
+    if (L && start > L->Offset() + L->Length() - L->delimiterLength) {
+        start = start > mSelStart ? L->Offset() + L->Length() : L->Offset() + L->Length() - L->delimiterLength;
+        start = std::min(start, textLength);
+        if (start + length > textLength)
+            length = textLength - start;
+        n = lm.getLineNumberForOffset(start, 0);
+        L = lm.getLine(n);
+    }
+
+    TextPlaceholderPtr selectedPlaceholder;
+    if (L) {
+        if (start > mSelStart || start < mSelStart) {
+            if (TextPlaceholderPtr P = L->PlaceholderForOffset(start)) {
+                const int32_t pStart = L->Offset() + P->Offset();
+                if (length == 0) {
+                    start = pStart;
+                    length = P->Length();
+                    selectedPlaceholder = P;
+                } else if (start > mSelStart) {
+                    const int32_t end = start + length;
+                    start = pStart + P->Length();
+                    length = std::max(0, end - start);
+                } else {
+                    length = length + (start - pStart);
+                    start = pStart;
+                }
+            }
+        } else {
+            const int32_t end = start + length;
+            TextLinePtr E = lm.getLine(lm.getLineNumberForOffset(end, 0));
+            if (E) {
+                if (TextPlaceholderPtr P = E->PlaceholderForOffset(end)) {
+                    const int32_t pStart = E->Offset() + P->Offset();
+                    if (length < mSelLength)
+                        length = std::max(0, pStart - start);
+                    else if (length > mSelLength)
+                        length = pStart + P->Length() - start;
+                }
+            }
+        }
+        length = std::clamp(length, 0, textLength - start);
+    }
+
+    mSelStart = start;
+    mSelLength = length;
+
+    if (length == 0 || mCaretPos < start || mCaretPos > start + length) {
+        if (n != mCaretline) {
+            InvalidateLine(mCaretline);
+            mCaretline = n;
+        }
+        mCaretPos = start;
+        ViewToCharPos(mCaretPos);
+    }
+
+    enableBlinker(length == 0);
+
+    if (!UndoMgr()->IsUndoing()) {
+        emit SelChanged(n + 1, start - (L ? L->Offset() : 0), length);
+        if (selectedPlaceholder && L) {
+            const QString label = TextStorage().getText(L->Offset() + selectedPlaceholder->textRange.Offset(),
+                                                        selectedPlaceholder->textRange.Length());
+            emit PlaceholderSelected(label, n, lm.getLine(n), selectedPlaceholder, dblClick);
+        }
+    }
+
+    if (length <= 0 && EnableAutocomplete) {
+        trailingSuggestion.clear();
+        if (L && mCaretPos == L->Offset() + L->Length() - L->delimiterLength)
+            AutocompleteEOL();
+        InvalidateLine(mCaretline);
+    }
+}
+
+// ---------------------------------------------------------------- edit pipeline
+
+void CustomEditField::HandleTextChanged()
+{
+    if (ClearHighlightedRangesOnTextChange)
+        HighlightedRanges().Clear();
+    emit TextChanged();
+}
+
+void CustomEditField::private_replace(int32_t offset, int32_t length, const QString &textIn, bool markIndent,
+                                      int32_t eventID, bool keepSelection, bool noBracketMatch)
+{
+    if (ReadOnly()) {
+        Platform::beep();
+        return;
+    }
+    UndoManager *undo = UndoMgr();
+    const bool replaying = undo->IsUndoing();
+    QString text = textIn;
+    QString old;
+    {
+        LinesLock guard(lines());
+        // A typed Return stands for the document's own line end; a replay writes exactly what
+        // it recorded.
+        if (!replaying && (text == QStringLiteral("\r") || text == QString(QChar(3))))
+            text = lines()->lineEnding;
+        offset = std::clamp(offset, 0, TextLength());
+        length = std::clamp(length, 0, TextLength() - offset);
+        old = TextStorage().getText(offset, length);
+        auto attributes = lines()->getAttributesOfLinesInRange(offset, length);
+        if (eventID < 0)
+            eventID = CurrentEventID;
+        undo->Push(std::make_shared<UndoableReplace>(this, offset, length, old, text, attributes, mCaretPos, eventID));
+        TextStorage().replace(offset, length, text);
+        lines()->replace(offset, int32_t(old.size()), text, markIndent);
+
+        if (!keepSelection) {
+            changeSelection(offset + int32_t(text.size()), 0, false);
+        } else if (text.size() != old.size()) {
+            const int32_t d = int32_t(text.size() - old.size());
+            const int32_t m = int32_t(std::min(text.size(), old.size()));
+            int32_t s = mSelStart;
+            int32_t e = s + mSelLength;
+            if (offset + m <= e)
+                e = std::max(offset, e + d);
+            if (offset + m <= s)
+                s = std::max(offset, s + d);
+            changeSelection(s, std::max(0, e - s), false);
+        }
+    }
+    Highlight();
+    if (!replaying) {
+        HandleTextChanged();
+        if (!old.isEmpty())
+            emit TextRemoved(offset, old);
+        emit TextInserted(offset, text);
+        (void)noBracketMatch;  // partner highlighting belongs to the view
+    }
+}
+
+void CustomEditField::private_remove(int32_t offset, int32_t length, bool backwards)
+{
+    LinesLock guard(lines());
+    if (ReadOnly()) {
+        Platform::beep();
+        return;
+    }
+    if (length == 0)
+        return;
+    const int32_t from = std::max(offset, 0);
+    const QString removed = TextStorage().getText(from, length);
+    auto attributes = lines()->getAttributesOfLinesInRange(from, length);
+    if (!TextStorage().remove(offset, length))
+        return;
+    emit TextRemoved(offset, removed);
+    UndoMgr()->Push(std::make_shared<UndoableDelete>(this, offset, int32_t(removed.size()), removed, attributes,
+                                                     mCaretPos, CurrentEventID));
+    // The table learns how much the buffer really removed (it stops at the end of the text).
+    lines()->remove(offset, int32_t(removed.size()));
+    if (backwards)
+        changeSelection(mSelStart - int32_t(removed.size()), 0, false);
+    Highlight();
+    HandleTextChanged();
+}
+
+void CustomEditField::Insert(int32_t offset, const QString &text)
+{
+    private_replace(offset, 0, text, true, -1, false, false);
+}
+
+void CustomEditField::Replace(int32_t offset, int32_t length, const QString &text, bool markIndent)
+{
+    private_replace(offset, length, text, markIndent, -1, false, false);
+}
+
+void CustomEditField::AppendText(const QString &text)
+{
+    Insert(TextStorage().Length(), text);
+}
+
+void CustomEditField::SelText(const QString &value)
+{
+    CurrentEventID = Ticks();
+    private_replace(mSelStart, mSelLength, value, true, -1, false, false);
+}
+
+void CustomEditField::Text(const QString &value)
+{
+    StopHighlighter();
+    LinesLock guard(lines());
+    loadingDocument = true;
+    mIgnorerepaint = true;
+    mCaretline = 0;
+    changeSelection(0, 0, false);
+    if (disableReset) {
+        const QString old = Text();
+        UndoMgr()->Push(std::make_shared<UndoableReplace>(this, 0, int32_t(old.size()), old, value,
+                                                          std::vector<TextLineAttributesPtr>(), mCaretPos,
+                                                          CurrentEventID));
+        disableReset = false;
+    } else {
+        UndoMgr()->Reset();
+    }
+    modifiedLines().Clear();
+    TextStorage().setText(value);
+    lines()->setText(int32_t(value.size()));
+    if (lines()->Count() > 15000) {
+        if (EnableLineFoldings())
+            enableLineFoldingSetting = true;
+        EnableLineFoldings(false);
+    } else if (enableLineFoldingSetting) {
+        EnableLineFoldings(true);
+    }
+    emit TextChanged();
+    Highlight();
+    InvalidateAllLines();
+    mIgnorerepaint = false;
+    loadingDocument = false;
+    Redraw(false);
+}
+
+// ---------------------------------------------------------------- undo
+
+void CustomEditField::Undo()
+{
+    // A refused replay would still move records between the stacks and lose the history.
+    if (ReadOnly()) {
+        Platform::beep();
+        return;
+    }
+    {
+        LinesLock guard(lines());
+        mIgnorerepaint = true;
+        UndoMgr()->Undo();
+    }
+    if (TextLinePtr line = lines()->getLine(mCaretline))
+        emit SelChanged(mCaretline + 1, mSelStart - line->Offset(), mSelLength);
+    HandleTextChanged();
+    if (!UndoMgr()->IsDirty())
+        lines()->clearDirtyLines();
+    mIgnorerepaint = false;
+    Redraw(false);
+}
+
+void CustomEditField::Redo()
+{
+    if (ReadOnly()) {
+        Platform::beep();
+        return;
+    }
+    {
+        LinesLock guard(lines());
+        mIgnorerepaint = true;
+        UndoMgr()->Redo();
+    }
+    if (TextLinePtr line = lines()->getLine(mCaretline))
+        emit SelChanged(mCaretline + 1, mSelStart - line->Offset(), mSelLength);
+    HandleTextChanged();
+    if (!UndoMgr()->IsDirty())
+        lines()->clearDirtyLines();
+    mIgnorerepaint = false;
+    Redraw(false);
+}
+
+bool CustomEditField::CanUndo() { return UndoMgr()->CanUndo(); }
+bool CustomEditField::CanRedo() { return UndoMgr()->CanRedo(); }
+bool CustomEditField::IsDirty() { return UndoMgr()->IsDirty(); }
+bool CustomEditField::IsUndoing() { return UndoMgr()->IsUndoing(); }
+void CustomEditField::DisableUndoHandling() { UndoMgr()->Enabled(false); }
+
+void CustomEditField::ResetUndo()
+{
+    UndoMgr()->Reset();
+    lines()->clearDirtyLines();
+}
+
+void CustomEditField::ResetUndoDirtyFlag() { UndoMgr()->ResetDirtyFlag(); }
+
+// ---------------------------------------------------------------- highlighting
+
+LineHighlighter *CustomEditField::highLighterTask(bool create)
+{
+    if (!mHighlighter && create) {
+        mHighlighter = std::make_unique<LineHighlighter>(static_cast<HighlighterOwner *>(this), mSyntaxDefinition,
+                                                         &modifiedLines(), &TextStorage(), lines());
+        MessageCenter::registerForMessage(this, mHighlighter.get());
+    }
+    return mHighlighter.get();
+}
+
+void CustomEditField::Highlight()
+{
+    // Without a definition there is nothing to colour: lines paint plainly.
+    if (!mSyntaxDefinition || mClosed)
+        return;
+    LineHighlighter *h = highLighterTask(true);
+    if (!h->isRunning())
+        h->start(QThread::LowPriority);
+}
+
+void CustomEditField::StopHighlighter()
+{
+    if (mHighlighter)
+        mHighlighter->Stop();
+}
+
+void CustomEditField::SyntaxDefinition(const std::shared_ptr<HighlightDefinition> &definition)
+{
+    if (definition == mSyntaxDefinition)
+        return;
+    StopHighlighter();
+    mSyntaxDefinition = definition;
+    if (mLines)
+        lines()->unfoldAll();
+    InvalidateAllLines();
+    modifiedLines().Clear();
+    if (mHighlighter) {
+        mHighlighter->definition = definition;
+        LinesLock guard(lines());
+        lines()->MarkAllLinesAsChanged();
+    }
+    mVisibleCount = -1;
+    if (definition)
+        Highlight();
+    else
+        emit HighlightingComplete();
+}
+
+void CustomEditField::LineHighlighted(int32_t line)
+{
+    InvalidateLine(line);
+}
+
+void CustomEditField::receiveMessage(Message &message)
+{
+    const void *sender = message.Sender();
+    const int32_t code = message.Info(1).toInt();
+    if (mHighlighter && sender == mHighlighter.get()) {
+        if (code == LineHighlighter::LineDone)
+            LineHighlighted(message.Info(2).toInt());
+        else if (code == LineHighlighter::ScreenLinesDone)
+            Redraw(false);
+        else if (code == LineHighlighter::RunDone)
+            emit HighlightingComplete();
+        return;
+    }
+    if (mLines && sender == mLines.get()) {
+        if (code == LineManager::LinesChanged) {
+            const int32_t first = message.Info(2).toInt();
+            const int32_t count = message.Info(3).toInt();
+            if (!(loadingDocument && !mSyntaxDefinition))
+                modifiedLines().AddRange(first, count);
+        } else if (code == LineManager::LineCountChanged) {
+            mlineNumOffset = 0;
+            CalculateMaxVerticalSB();
+            InvalidateAllLines();
+        }
+        return;
+    }
+    if (currentSuggestionWindow && sender == currentSuggestionWindow.get()) {
+        switch (code) {
+        case 1:
+            AutocompleteCancelled(message.Info(2).toBool());
+            break;
+        case 2:
+            message.AddInfo(3, QVariant::fromValue(CurrentAutocompleteOptions()));
+            break;
+        case 3:
+            HandleKeyDown(message.Info(2).toString());
+            break;
+        case 4:
+            AutocompleteOptionSelected(message.Info(2).toString());
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- view
+
+QFont CustomEditField::textQFont() const
+{
+    QFont f = (mTextFont.isEmpty() || mTextFont == QLatin1String("System")) ? QApplication::font() : QFont(mTextFont);
+    f.setPointSize(mTextSize > 0 ? mTextSize : 12);
+    return f;
+}
+
+int32_t CustomEditField::TextHeight()
+{
+    if (mTextHeight == 0)
+        mTextHeight = QFontMetrics(textQFont()).height() + 1;
+    return mTextHeight;
+}
+
+int32_t CustomEditField::MaxVisibleLines() const
+{
+    if (onMainThread()) {
+        auto *self = const_cast<CustomEditField *>(this);
+        const int32_t fit = height() / std::max(self->TextHeight(), 1);
+        const int32_t count = mLines ? mLines->Count() : 1;
+        mMaxVisibleLines = std::min(fit, count);
+    }
+    return mMaxVisibleLines;
+}
+
+int32_t CustomEditField::LineNumOffset()
+{
+    if (!mDisplayLineNumbers)
+        return 0;
+    if (mlineNumOffset == 0) {
+        QFont f(mLinenumberstextfont == QLatin1String("System") ? QApplication::font().family() : mLinenumberstextfont);
+        f.setPointSize(std::max(mLinenumberstextsize, 1));
+        const QString widest = QString(QString::number(std::max(lines()->Count(), 1)).size() + 1, QLatin1Char('0'));
+        mlineNumOffset = QFontMetrics(f).horizontalAdvance(widest) + 8 + (EnableLineFoldings() ? 12 : 0);
+    }
+    return mlineNumOffset;
+}
+
+namespace {
+
+// Measuring surface for the line widths: the same Graphics the painting uses, on a scratch image.
+struct Measure {
+    QImage image{1, 1, QImage::Format_RGB32};
+    QPainter painter;
+    std::unique_ptr<QPainterGraphics> g;
+    explicit Measure(const QFont &font)
+    {
+        painter.begin(&image);
+        painter.setFont(font);
+        g = std::make_unique<QPainterGraphics>(painter, 1, 1);
+    }
+};
+
+}  // namespace
+
+double CustomEditField::XposForOffset(const TextLinePtr &line, int32_t offset)
+{
+    if (!line)
+        return 0;
+    Measure m(textQFont());
+    return line->TextWidth(TextStorage(), *m.g, mDisplayInvisibleCharacters,
+                           std::clamp(offset - line->Offset(), 0, line->Length() - line->delimiterLength));
+}
+
+int32_t CustomEditField::offsetForXPos(const TextLinePtr &line, int32_t x)
+{
+    if (!line)
+        return 0;
+    Measure m(textQFont());
+    const int32_t textChars = line->Length() - line->delimiterLength;
+    double previous = 0;
+    for (int32_t k = 1; k <= textChars; ++k) {
+        const double w = line->TextWidth(TextStorage(), *m.g, mDisplayInvisibleCharacters, k);
+        if (x < (previous + w) / 2)
+            return line->Offset() + k - 1;
+        previous = w;
+    }
+    return line->Offset() + textChars;
+}
+
+int32_t CustomEditField::CharPosAtXY(int32_t x, int32_t y)
+{
+    LineManager &lm = *lines();
+    if (lm.Count() == 0)
+        return -1;
+    const int32_t row = y < 0 ? -1 : y / std::max(TextHeight(), 1);
+    int32_t lineIndex = std::clamp(ScrollPosition() + row, 0, lm.Count() - 1);
+    if (EnableLineFoldings())
+        lineIndex = std::clamp(lm.getNumberOfLinesNeededToView(ScrollPosition() + row), 0, lm.Count() - 1);
+    TextLinePtr line = lm.getLine(lineIndex);
+    return offsetForXPos(line, x - LineNumOffset() - LeftMarginOffset() + ScrollPositionX());
+}
+
+void CustomEditField::XYAtCharPos(int32_t offset, int32_t &x, int32_t &y)
+{
+    XYAtCharPos(offset, lines()->getLineNumberForOffset(offset, 0), x, y);
+}
+
+void CustomEditField::XYAtCharPos(int32_t offset, int32_t lineIndex, int32_t &x, int32_t &y)
+{
+    TextLinePtr line = lines()->getLine(lineIndex);
+    if (!line)
+        return;
+    const int32_t visibleIndex = EnableLineFoldings() ? lines()->getNumberOfVisibleLinesUpToLine(lineIndex) : lineIndex;
+    x = LeftMarginOffset() + LineNumOffset() - ScrollPositionX() + int32_t(XposForOffset(line, offset));
+    y = TextHeight() * (visibleIndex - ScrollPosition()) + TextHeight();
+}
+
+void CustomEditField::ViewToCharPos(int32_t offset)
+{
+    if (!isVisible() || mIgnorerepaint)
+        return;
+    const int32_t lineIndex = lines()->getLineNumberForOffset(offset, 0);
+    const int32_t row = EnableLineFoldings() ? lines()->getNumberOfVisibleLinesUpToLine(lineIndex) : lineIndex;
+    const int32_t fit = std::max(height() / std::max(TextHeight(), 1), 1);
+    int32_t first = mscrollPosition;
+    if (row < first)
+        first = row;
+    else if (row >= first + fit)
+        first = row - fit + 1;
+    int32_t sx = mScrollPositionX;
+    int32_t x = 0, y = 0;
+    XYAtCharPos(offset, lineIndex, x, y);
+    const int32_t textLeft = LineNumOffset() + LeftMarginOffset();
+    if (x < textLeft)
+        sx -= textLeft - x;
+    else if (x > width() - 4)
+        sx += x - (width() - 4);
+    if (first != mscrollPosition || sx != mScrollPositionX)
+        changeScrollValues(sx, first);
+}
+
+void CustomEditField::changeScrollValues(int32_t x, int32_t line)
+{
+    if (caretBlinker)
+        caretBlinker->Reset();
+    const int32_t maxLine = std::max(0, lines()->Count() - 1);
+    line = std::clamp(line, 0, maxLine);
+    x = std::max(x, 0);
+    const bool hChanged = x != mScrollPositionX;
+    const bool vChanged = line != mscrollPosition;
+    mScrollPositionX = x;
+    mscrollPosition = line;
+    if (horizontalSB && hChanged)
+        horizontalSB->setValue(x);
+    if (verticalSB && vChanged)
+        verticalSB->setValue(line);
+    if (hChanged)
+        emit HorizontalScrollValueChanged();
+    if (vChanged)
+        emit VerticalScrollValueChanged();
+    if (hChanged || vChanged) {
+        emit ScrollValuesChanged();
+        Redraw(false);
+    }
+}
+
+void CustomEditField::PageUp() { ScrollPosition(std::max(ScrollPosition() - MaxVisibleLines(), 0)); }
+void CustomEditField::PageDown() { ScrollPosition(std::min(lines()->Count(), ScrollPosition() + MaxVisibleLines())); }
+void CustomEditField::ScrollHome() { ScrollPosition(0); }
+void CustomEditField::ScrollEnd() { ScrollPosition(std::max(0, lines()->Count() - MaxVisibleLines())); }
+
+void CustomEditField::SetScrollbars(QScrollBar *horizontal, QScrollBar *vertical)
+{
+    horizontalSB = horizontal;
+    verticalSB = vertical;
+    CalculateMaxVerticalSB();
+    CalculateMaxHorizontalSB();
+}
+
+void CustomEditField::CalculateMaxVerticalSB()
+{
+    if (!verticalSB)
+        return;
+    const int32_t fit = height() / std::max(TextHeight(), 1);
+    int32_t count = lines()->Count();
+    if (EnableLineFoldings())
+        count -= lines()->invisibleLines();
+    verticalSB->setMaximum(std::max(0, count - fit));
+    verticalSB->setPageStep(std::max(1, fit - 1));
+}
+
+void CustomEditField::CalculateMaxHorizontalSB()
+{
+    if (!horizontalSB)
+        return;
+    double longest = 0;
+    if (TextLinePtr line = lines()->getLongestLine())
+        longest = XposForOffset(line, line->Offset() + line->Length());
+    const int32_t range = int32_t(longest) + LineNumOffset() + RightScrollMargin - width();
+    horizontalSB->setEnabled(range > 0);
+    horizontalSB->setMaximum(std::max(range, 0));
+    horizontalSB->setPageStep(range > 0 ? width() : 0);
+    horizontalSB->setSingleStep(8);
+}
+
+void CustomEditField::Redraw(bool force)
+{
+    if (mIgnorerepaint && !force)
+        return;
+    if (onMainThread()) {
+        mIgnorerepaint = false;
+        update();
+    } else {
+        QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
+    }
+}
+
+void CustomEditField::RedrawCaret()
+{
+    CaretState = !CaretState;
+    if (!mIgnorerepaint)
+        update();
+}
+
+void CustomEditField::InvalidateLine(int32_t)
+{
+    // Every paint repaints the whole view; a line mark only asks for that paint.
+    if (!onMainThread())
+        QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
+}
+
+void CustomEditField::InvalidateAllLines() {}
+
+void CustomEditField::enableBlinker(bool on)
+{
+    if (!caretBlinker)
+        return;
+    if (on && !ReadOnly()) {
+        caretBlinker->setMode(CaretBlinker::Mode::Multiple);
+        CaretState = true;
+    } else {
+        caretBlinker->setMode(CaretBlinker::Mode::Off);
+        CaretState = false;
+    }
+}
+
+void CustomEditField::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    CalculateMaxVerticalSB();
+    CalculateMaxHorizontalSB();
+}
+
+void CustomEditField::getFieldXY(int32_t &x, int32_t &y)
+{
+    const QPoint p = mapToGlobal(QPoint(0, 0));
+    x = p.x();
+    y = p.y();
+}
+
+void CustomEditField::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const Color back = mBackColor != 0 ? mBackColor : 0xFFFFFF;
+    painter.fillRect(rect(), QColor::fromRgb(back));
+    if (mIgnorerepaint || mClosed)
+        return;
+    painter.setFont(textQFont());
+    QPainterGraphics g(painter, width(), height());
+    LinesLock guard(lines());
+    LineManager &lm = *lines();
+    const int32_t th = TextHeight();
+    const int32_t gutter = LineNumOffset();
+    const int32_t left = gutter + LeftMarginOffset() - ScrollPositionX();
+    const double ascent = QFontMetrics(textQFont()).ascent();
+    const int32_t caretOffset = DragSource ? DragTextPos : mCaretPos;
+
+    int32_t row = 0;
+    int32_t first = -1;
+    int32_t drawn = 0;
+    for (int32_t i = ScrollPosition(); i < lm.Count() && row * th < height(); ++i) {
+        TextLinePtr line = lm.getLine(i);
+        if (!line || (EnableLineFoldings() && !line->visible))
+            continue;
+        if (first < 0)
+            first = i;
+        const int32_t top = row * th;
+        const int32_t lineEnd = line->Offset() + line->Length();
+        // Selection behind the text.
+        const int32_t selFrom = std::max(mSelStart, line->Offset());
+        const int32_t selTo = std::min(mSelStart + mSelLength, lineEnd);
+        if (mSelLength > 0 && selFrom < selTo) {
+            const int32_t x1 = left + int32_t(XposForOffset(line, selFrom));
+            const int32_t x2 = selTo >= lineEnd - line->delimiterLength && selTo < mSelStart + mSelLength
+                                   ? width()
+                                   : left + int32_t(XposForOffset(line, selTo));
+            painter.fillRect(x1, top, std::max(x2 - x1, 2), th, QColor::fromRgb(mTextselectioncolor));
+        }
+        line->Paint(TextStorage(), g, left, top + ascent, mTextColor, mDisplayInvisibleCharacters, mSelStart,
+                    mSelLength, true, IndentVisually());
+        if (i == mCaretline && mSelLength == 0 && !trailingSuggestion.isEmpty()) {
+            painter.setPen(QColor::fromRgb(0xAAAAAA));
+            painter.drawText(line->VisualIndent(IndentVisually()) + AutocompleteSuggestionInsertionX,
+                             int(top + ascent), trailingSuggestion);
+        }
+        if (caretOffset >= line->Offset() && (caretOffset < lineEnd || i == lm.Count() - 1 ||
+                                              (caretOffset == lineEnd && line->delimiterLength == 0))) {
+            if ((hasFocus && CaretState && mSelLength == 0) || DragSource) {
+                const int32_t cx = left + int32_t(XposForOffset(line, caretOffset));
+                painter.fillRect(cx, top, mThickInsertionPoint ? 2 : 1, th, QColor::fromRgb(mCaretColor));
+            }
+        }
+        if (gutter > 0) {
+            painter.fillRect(0, top, gutter, th, QColor::fromRgb(mGutterBackgroundColor ? mGutterBackgroundColor : 0xF0F0F0));
+            painter.setPen(QColor::fromRgb(mLineNumbersColor));
+            painter.drawText(QRect(0, top, gutter - 4, th), Qt::AlignRight | Qt::AlignVCenter, QString::number(i + 1));
+        }
+        ++row;
+        ++drawn;
+    }
+    mVisibleFirst = std::max(first, 0);
+    mVisibleCount = drawn;
+    if (mDrawFrame) {
+        painter.setPen(QColor::fromRgb(mFrameColor));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+}

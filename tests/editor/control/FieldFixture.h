@@ -1,0 +1,69 @@
+#pragma once
+// A shown, focused editor control with a clock the test moves by hand.
+#include "editor/control/CustomEditField.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+// Opens the protected machinery the tests drive directly.
+class TestField : public CustomEditField {
+public:
+    using CustomEditField::changeSelection;
+    using CustomEditField::CurrentEventID;
+    using CustomEditField::DragSource;
+    using CustomEditField::DragTextOnDrag;
+    using CustomEditField::DragTextPos;
+    using CustomEditField::DragTextSelection;
+    using CustomEditField::Event_DragOver;
+    using CustomEditField::Event_DropObject;
+    using CustomEditField::Event_ConstructContextualMenu;
+    using CustomEditField::Event_MouseDown;
+    using CustomEditField::Event_MouseDrag;
+    using CustomEditField::Event_MouseUp;
+    using CustomEditField::CurrentAutocompleteOptions;
+    using CustomEditField::AutocompleteManual;
+    using CustomEditField::AutocompleteOptionSelected;
+    using CustomEditField::trailingSuggestion;
+    using CustomEditField::currentSuggestionWindow;
+    using CustomEditField::hasFocus;
+    using CustomEditField::typing;
+    using CustomEditField::XYAtCharPos;
+    using CustomEditField::TextHeight;
+};
+
+inline int32_t gTestTicks = 1000;
+
+class FieldTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gTestTicks = 1000;
+        CustomEditField::setTickSource([] { return gTestTicks; });
+        field = std::make_unique<TestField>();
+        field->resize(400, 300);
+        field->show();
+        QApplication::setActiveWindow(field.get());
+        field->setFocus();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        field.reset();
+        CustomEditField::setTickSource({});
+    }
+
+    // The point of the middle of a character's cell.
+    QPoint pointAt(int32_t offset)
+    {
+        int32_t x = 0, y = 0;
+        field->XYAtCharPos(offset, x, y);
+        return QPoint(x + 1, y - field->TextHeight() / 2);
+    }
+
+    void type(const QString &text) { QTest::keyClicks(field.get(), text); }
+    void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(field.get(), k, m); }
+
+    std::unique_ptr<TestField> field;
+};
