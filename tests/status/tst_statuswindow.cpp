@@ -2,6 +2,7 @@
 // pseudo-terminal: what the user sees after each read and what went over the wire.
 
 #include "app/Startup.h"
+#include "app/WinPosClass.h"
 #include "board/CMDModule.h"
 #include "board/ControllerWindow.h"
 #include "board/USBNotificationClass.h"
@@ -13,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -523,6 +525,49 @@ TEST_F(StatusWindowTest, LauncherOpensTheOneWindow)
     for (QWidget *w : QApplication::topLevelWidgets())
         windows += qobject_cast<StatusWindow *>(w) != nullptr;
     EXPECT_EQ(windows, 1);
+}
+
+TEST_F(StatusWindowTest, PositionIsRestoredOnOpenAndStoredOnEveryMove)
+{
+    lw->close();
+    QTest::qWait(10);
+    *PreferModule::gWinStatus = WinPosClass{};
+    PreferModule::gWinStatus->ReadPos(QStringLiteral("120<-- / -->140<-- / -->900<-- / -->490<-- / -->0"));
+    QFile::remove(PreferModule::AppPrefFile());
+
+    lw = StatusWindow::instance();
+    lw->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lw->geometry().topLeft(), QPoint(120, 140));
+    EXPECT_EQ(lw->centralWidget()->size(), QSize(900, 490));  // the size is never restored
+    EXPECT_FALSE(QFile::exists(PreferModule::AppPrefFile()));  // showing it is no move
+
+    lw->move(300, 200);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(PreferModule::gWinStatus->mLeft, lw->geometry().left());
+    EXPECT_EQ(PreferModule::gWinStatus->mTop, lw->geometry().top());
+    QFile prefs(PreferModule::AppPrefFile());
+    ASSERT_TRUE(prefs.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(prefs.readAll().contains("WinStatus=" + QByteArray::number(lw->geometry().left())));
+}
+
+TEST_F(StatusWindowTest, UncheckingWhileARepeatWaitsGivesOneMoreReadThenNone)
+{
+    connectAndForget();
+    lw->ADInputCB(0)->click();
+    lw->ADInputBB(0)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lw->AInputTimer()->isActive() && cw->mRequest == 0; }, 3000));
+    lw->ADInputCB(0)->click();
+    EXPECT_FALSE(lw->ADInputBB(0)->isCheckable());
+    EXPECT_FALSE(lw->ADInputBB(0)->isChecked());
+
+    clockUs += 1e6;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return countOf(sim.frames(), "AI") == 2; }, 3000));
+    ASSERT_TRUE(waitIdle());
+    clockUs += 2e6;
+    QTest::qWait(400);
+    EXPECT_EQ(countOf(sim.frames(), "AI"), 2);
+    EXPECT_FALSE(lw->AInputTimer()->isActive());
 }
 
 TEST_F(StatusWindowTest, Screenshot)
