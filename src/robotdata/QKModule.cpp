@@ -1,5 +1,6 @@
 #include "robotdata/QKModule.h"
 
+#include "app/Resources.h"
 #include "board/AngleClass.h"
 #include "board/CMDModule.h"
 #include "board/USBNotificationClass.h"
@@ -160,9 +161,13 @@ int64_t floorDiv10(int64_t v)
 
 void Initilaize()
 {
-    // The speech object and the servo hit map come with the pose editor and the resources.
+    // The speech object comes with the pose editor.
     if (!PreferModule::gUsbNotify)
         PreferModule::gUsbNotify = new USBNotificationClass;  // kept for the whole run
+    // The robot picture's hit map; without the picture no servo is found under the pointer.
+    if (gSlps.isNull())
+        if (Resources::Picture map = Resources::ServoLargPosG())
+            gSlps = map->convertToFormat(QImage::Format_RGB32);
 }
 
 QString ProgramDataFolder()

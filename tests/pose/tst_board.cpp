@@ -1,0 +1,197 @@
+// What the pose window puts on the wire, through the real controller window and serial
+// port, against the board simulator.
+
+#include "PoseFixture.h"
+#include "board/USBNotificationClass.h"
+#include "boardsim/BoardSim.h"
+#include "pose/PoseToolbar.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QToolButton>
+
+using boardsim::BoardSim;
+using boardsim::Frame;
+
+namespace {
+
+QList<QByteArray> lettersOf(const QList<Frame> &frames)
+{
+    QList<QByteArray> out;
+    for (const Frame &f : frames)
+        out.append(f.letters);
+    return out;
+}
+
+QByteArray positionCodes()
+{
+    QByteArray out;
+    for (int i = 0; i < 24; ++i)
+        out += CMDModule::gSv[i]->HL();
+    return out;
+}
+
+struct FakeSpeech : MySpeech {
+    QStringList spoken;
+    void SpeechText(const QString &text) override { spoken.append(text); }
+};
+
+class BoardTest : public PoseFixture {
+protected:
+    BoardSim sim;
+    ControllerWindow *cw = nullptr;
+
+    void beforeOpen() override
+    {
+        QString error;
+        ASSERT_TRUE(sim.start(&error)) << error.toStdString();
+        PreferModule::gPortName = sim.devicePath();
+        PreferModule::gPort = SerialPortRef{sim.devicePath(), sim.devicePath()};
+        cw = ControllerWindow::instance();
+        ASSERT_TRUE(cw->CheckConnect());
+        QKModule::gTQMBInfo = "A01MR+ZRV-CTRL V1.00";
+    }
+    void TearDown() override
+    {
+        PoseFixture::TearDown();
+        PoseWindow::gSpeech = nullptr;
+        delete cw;
+    }
+    bool waitIdle(int ms = 3000)
+    {
+        return QTest::qWaitFor([this] { return cw->mRequest == 0; }, ms);
+    }
+    bool waitFrames(int count, int ms = 3000)
+    {
+        return QTest::qWaitFor([&] { return sim.frames().size() >= count; }, ms);
+    }
+};
+
+TEST_F(BoardTest, TypedValueIsSentOnceAfterThePauseAndTheSendDelay)
+{
+    sim.clearRecord();
+    QElapsedTimer clock;
+    clock.start();
+    w->RotEF(0)->setText(QStringLiteral("16"));
+    w->RotEF(0)->setText(QStringLiteral("1600"));
+    QTest::qWait(700);
+    EXPECT_TRUE(sim.frames().isEmpty());
+    ASSERT_TRUE(waitFrames(1, 2000));
+    EXPECT_GE(clock.elapsed(), 1000);  // 800 ms pause, then 250 ms send delay
+    ASSERT_TRUE(waitIdle());
+    QTest::qWait(300);
+    const QList<Frame> frames = sim.frames();
+    ASSERT_EQ(lettersOf(frames), QList<QByteArray>{"SS"});
+    EXPECT_EQ(frames[0].bytes, "*C01SS" + positionCodes() + "\r\n");
+    EXPECT_EQ(sim.positions()[0], 1600);
+    EXPECT_EQ(w->mPoseData.size(), 2);  // the sent pose is in the history
+}
+
+TEST_F(BoardTest, ToolbarCommandsGoOnTheWire)
+{
+    w->ButtonEnableDisable();
+    ASSERT_TRUE(w->mTorqueOnItem->isEnabled());
+    ASSERT_TRUE(w->mOnlineItem->isChecked());
+    struct Case {
+        QAction *item;
+        QList<QByteArray> letters;
+        QByteArray firstFrame;
+    };
+    const Case cases[] = {
+        {w->mTorqueOnItem, {"GS"}, "*C01GS" + QByteArray(24, '1') + "\r\n"},
+        {w->mTorqueOffItem, {"GS"}, "*C01GS" + QByteArray(24, '0') + "\r\n"},
+        {w->mReadPosItem, {"SR"}, "*C01SR\r\n"},
+        {w->mHomeItem, {"TM", "HS", "SS", "TM"}, "*C01TM1\r\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.item->objectName().toStdString());
+        sim.clearRecord();
+        c.item->trigger();
+        ASSERT_TRUE(waitIdle());
+        ASSERT_TRUE(waitFrames(int(c.letters.size())));
+        EXPECT_EQ(lettersOf(sim.frames()), c.letters);
+        EXPECT_EQ(sim.frames()[0].bytes, c.firstFrame);
+    }
+    for (int i = 0; i < 24; ++i)  // go home reset the fields first
+        EXPECT_EQ(w->RelaEF(i)->text(), QStringLiteral("0"));
+}
+
+TEST_F(BoardTest, CommandsGivenWhileARequestRunsAreDropped)
+{
+    bulkRot(0, QStringLiteral("1111"));
+    sim.clearRecord();
+    cw->mRequest = 999;  // a request of its own is running
+    w->DoTorque(true);
+    w->DoReadPos();
+    w->DoGoHome();
+    w->SpeedBB_Action(1);
+    EXPECT_EQ(w->RotEF(0)->text(), QStringLiteral("1111"));  // go home did not even reset
+    EXPECT_EQ(CMDModule::gSpeed, 2);                          // the flag is still stored
+    w->SliderTimer()->start();
+    QTest::qWait(400);
+    EXPECT_TRUE(w->SliderTimer()->isActive());  // the send keeps waiting
+    EXPECT_TRUE(sim.frames().isEmpty());
+    cw->mRequest = 0;
+    ASSERT_TRUE(waitFrames(1, 1000));
+    EXPECT_EQ(lettersOf(sim.frames()), QList<QByteArray>{"SS"});
+}
+
+TEST_F(BoardTest, TorqueHoldBoxSendsThePatternASecondLater)
+{
+    sim.clearRecord();
+    w->LockCB(2)->click();
+    QTest::qWait(600);
+    EXPECT_TRUE(sim.frames().isEmpty());
+    ASSERT_TRUE(waitFrames(1, 1500));
+    QByteArray pattern(24, '1');
+    pattern[2] = '0';
+    EXPECT_EQ(sim.frames()[0].bytes, "*C01GS" + pattern + "\r\n");
+    EXPECT_EQ(CMDModule::gTorqueOnOffData, pattern);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_FALSE(w->LockCB(2)->isChecked());
+    EXPECT_FALSE(w->TorqueOnOffTimer()->isActive());  // the board's echo armed nothing
+}
+
+TEST_F(BoardTest, SpeedButtonsStayExclusiveAndSend)
+{
+    sim.clearRecord();
+    w->SpeedBB(1)->click();
+    EXPECT_FALSE(w->SpeedBB(0)->isChecked());
+    EXPECT_TRUE(w->SpeedBB(1)->isChecked());
+    EXPECT_EQ(CMDModule::gSpeed, 2);
+    ASSERT_TRUE(waitIdle());
+    w->SpeedBB(1)->click();  // already down: stays down, sends again
+    EXPECT_TRUE(w->SpeedBB(1)->isChecked());
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(waitFrames(2));
+    EXPECT_EQ(sim.frames()[0].bytes, QByteArray("*C01TM1\r\n"));
+    EXPECT_EQ(sim.frames()[1].bytes, QByteArray("*C01TM1\r\n"));
+}
+
+TEST_F(BoardTest, TeachingCountsDownSpeaksAndReadsThePoseBack)
+{
+    FakeSpeech speech;
+    PoseWindow::gSpeech = &speech;
+    PreferModule::gTeachingTime = 1;
+    QByteArray preset(24, '1');
+    preset[0] = '0';
+    PreferModule::gTeachingPriset[0][0] = preset;
+    w->ButtonEnableDisable();
+    sim.clearRecord();
+
+    w->mTeachItem->trigger();
+    EXPECT_FALSE(w->mTeachItem->isEnabled());
+    EXPECT_FALSE(w->LockCB(0)->isChecked());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->CountTeachingLV()->isVisible() || !speech.spoken.isEmpty(); }, 3000));
+    EXPECT_EQ(speech.spoken.value(0), QStringLiteral("1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.frames().size() >= 6; }, 4000));
+    EXPECT_EQ(lettersOf(sim.frames()), (QList<QByteArray>{"SR", "GS", "SG", "SS", "GS", "SR"}));
+    EXPECT_EQ(sim.frames()[1].bytes, "*C01GS" + preset + "\r\n");
+    EXPECT_EQ(speech.spoken, (QStringList{"1", "0"}));
+    EXPECT_TRUE(w->CountTeachingLV()->isHidden());
+    EXPECT_TRUE(w->mTeachItem->isEnabled());
+}
+
+} // namespace
