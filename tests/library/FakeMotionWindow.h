@@ -18,6 +18,7 @@
 #include "robotdata/WindowLinks.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QStyleHints>
@@ -149,6 +150,21 @@ public:
 };
 
 namespace LibraryTest {
+
+// A drag that enters the widget at a point, moves there and drops: true when the widget took
+// the drop and did not leave the drag source to remove what it dragged (a move).
+inline bool dropOn(QWidget *viewport, QPoint at, const QMimeData *data, Qt::DropActions action)
+{
+    QDragEnterEvent enter(at, action, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDragMoveEvent move(at, action, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QDropEvent drop(at, action, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    return move.isAccepted() && drop.isAccepted() && drop.dropAction() != Qt::MoveAction;
+}
 
 // A fresh motion data folder holding one folder with the given entries, opened in a window.
 class ListTest : public MotionFolderTest {
