@@ -22,6 +22,7 @@ public:
     using CustomEditField::Event_MouseDown;
     using CustomEditField::Event_MouseDrag;
     using CustomEditField::Event_MouseUp;
+    using CustomEditField::Event_MouseWheel;
     using CustomEditField::CurrentAutocompleteOptions;
     using CustomEditField::AutocompleteManual;
     using CustomEditField::AutocompleteOptionSelected;

@@ -1,1 +1,129 @@
+// Pointer input: clicks, Shift-clicks, drags, double and triple clicks, the gutter, wheel.
 #include "FieldFixture.h"
+
+class MouseTest : public FieldTest {
+protected:
+    void SetUp() override
+    {
+        FieldTest::SetUp();
+        field->Text("alpha beta gamma\rsecond line\rthird");
+    }
+    void click(const QPoint &p, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        QTest::mouseClick(field.get(), Qt::LeftButton, m, p);
+    }
+};
+
+TEST_F(MouseTest, ClickPlacesTheCaretAndShiftClickExtendsFromIt)
+{
+    QSignalSpy up(field.get(), &CustomEditField::MouseUp);
+    click(pointAt(6));
+    EXPECT_EQ(field->CaretPos(), 6);
+    EXPECT_EQ(field->SelLength(), 0);
+    EXPECT_EQ(up.count(), 1);
+    gTestTicks += 100;
+    click(pointAt(20), Qt::ShiftModifier);
+    EXPECT_EQ(field->SelStart(), 6);
+    EXPECT_EQ(field->SelLength(), 14);
+    EXPECT_EQ(field->CaretPos(), 6);  // the anchor stays
+    gTestTicks += 100;
+    click(pointAt(2), Qt::ShiftModifier);
+    EXPECT_EQ(field->SelStart(), 2);
+    EXPECT_EQ(field->SelLength(), 4);
+}
+
+TEST_F(MouseTest, DraggingSelectsFromThePressPoint)
+{
+    const QPoint from = pointAt(6);
+    const QPoint to = pointAt(10);
+    QTest::mousePress(field.get(), Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, to, field->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(field.get(), &move);
+    QTest::mouseRelease(field.get(), Qt::LeftButton, {}, to);
+    EXPECT_EQ(field->SelStart(), 6);
+    EXPECT_EQ(field->SelLength(), 4);
+    EXPECT_EQ(field->SelText(), "beta");
+}
+
+TEST_F(MouseTest, SmallMovesBelowFourPixelsDoNothing)
+{
+    field->Event_MouseDown(pointAt(6).x(), pointAt(6).y());
+    field->Event_MouseDrag(pointAt(6).x() + 3, pointAt(6).y() + 3);
+    EXPECT_EQ(field->SelLength(), 0);
+}
+
+TEST_F(MouseTest, DoubleClickSelectsAWordAndATripleClickTheLine)
+{
+    const QPoint p = pointAt(7);
+    click(p);
+    gTestTicks += 5;
+    QSignalSpy up(field.get(), &CustomEditField::MouseUp);
+    click(p + QPoint(4, 4));
+    EXPECT_EQ(field->SelText(), "beta");
+    EXPECT_EQ(up.count(), 0);
+    gTestTicks += 5;
+    click(p);
+    EXPECT_EQ(field->SelText(), "alpha beta gamma");
+    EXPECT_EQ(up.count(), 0);
+}
+
+TEST_F(MouseTest, ClicksFivePixelsApartOrTooLateAreSingleClicks)
+{
+    const QPoint p = pointAt(7);
+    QSignalSpy up(field.get(), &CustomEditField::MouseUp);
+    click(p);
+    gTestTicks += 5;
+    click(p + QPoint(5, 0));
+    EXPECT_EQ(field->SelLength(), 0);
+    gTestTicks += 100;
+    click(p + QPoint(5, 0));
+    EXPECT_EQ(field->SelLength(), 0);
+    EXPECT_EQ(up.count(), 3);
+}
+
+TEST_F(MouseTest, PressInsideTheSelectionKeepsItAndAReleaseThereDropsIt)
+{
+    field->changeSelection(6, 4, false);
+    const QPoint p = pointAt(8);
+    QTest::mousePress(field.get(), Qt::LeftButton, {}, p);
+    EXPECT_EQ(field->SelLength(), 4);
+    EXPECT_TRUE(field->DragTextOnDrag);
+    QTest::mouseRelease(field.get(), Qt::LeftButton, {}, p);
+    EXPECT_EQ(field->SelLength(), 0);
+    EXPECT_EQ(field->CaretPos(), 8);
+    EXPECT_FALSE(field->DragTextOnDrag);
+}
+
+TEST_F(MouseTest, AMouseDownHandlerThatTakesThePressLeavesTheCaret)
+{
+    field->changeSelection(3, 0, false);
+    field->events.MouseDown = [](int, int) { return true; };
+    QTest::mousePress(field.get(), Qt::LeftButton, {}, pointAt(10));
+    EXPECT_EQ(field->CaretPos(), 3);
+}
+
+TEST_F(MouseTest, GutterPressSelectsTheLineAndReportsIt)
+{
+    field->DisplayLineNumbers(true);
+    QSignalSpy gutter(field.get(), &CustomEditField::GutterClicked);
+    const int y = pointAt(20).y();
+    QTest::mousePress(field.get(), Qt::LeftButton, {}, QPoint(2, y));
+    EXPECT_EQ(field->SelText(), "second line");
+    ASSERT_EQ(gutter.count(), 1);
+    EXPECT_EQ(gutter.at(0).at(0).toInt(), 1);
+    QSignalSpy up(field.get(), &CustomEditField::MouseUp);
+    QTest::mouseRelease(field.get(), Qt::LeftButton, {}, QPoint(2, y));
+    EXPECT_EQ(up.count(), 0);  // a release over the gutter is not a click
+}
+
+TEST_F(MouseTest, WheelScrollsOneLinePerStepAndIsNotConsumed)
+{
+    QString text;
+    for (int i = 0; i < 100; ++i)
+        text += QString("line %1\r").arg(i);
+    field->Text(text);
+    QSignalSpy scrolled(field.get(), &CustomEditField::VerticalScrollValueChanged);
+    EXPECT_FALSE(field->Event_MouseWheel(10, 10, 0, 3));
+    EXPECT_EQ(field->ScrollPosition(), 3);
+    EXPECT_EQ(scrolled.count(), 1);
+}
