@@ -14,6 +14,7 @@
 #include "board/ControllerWindow.h"
 #include "compiler/ProgClass.h"
 #include "editor/highlight/TQMBModule.h"
+#include "pose/PoseWindow.h"
 #include "robotdata/PreferModule.h"
 #include "robotdata/QKModule.h"
 #include "robotdata/SetupWindow.h"
@@ -63,7 +64,7 @@ void registerWindows()
 {
     using WindowAccessors::Window;
     WindowAccessors::set(Window::Setup, [] { return static_cast<QWidget *>(SetupWindow::instance()); });
-    WindowAccessors::set(Window::Pose, scaffold(QStringLiteral("PoseWindow")));
+    WindowAccessors::set(Window::Pose, [] { return static_cast<QWidget *>(PoseWindow::instance()); });
     WindowAccessors::set(Window::Motion, scaffold(QStringLiteral("MotionWindow")));
     WindowAccessors::set(Window::Program, scaffold(QStringLiteral("ProgramWindow")));
     WindowAccessors::set(Window::Status, [] { return static_cast<QWidget *>(StatusWindow::instance()); });
