@@ -25,6 +25,10 @@
 #include <QComboBox>
 #include <QDrag>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QUrl>
 #include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
@@ -1389,18 +1393,140 @@ void PoseWindow::DoApplyPose(const QByteArray &motionText)
     DoApplyPose(QString::fromUtf8(motionText));
 }
 
+namespace {
+// The first line of a text, whatever its line ends.
+QString firstLine(const QString &text)
+{
+    const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+    return end < 0 ? text : text.left(end);
+}
+} // namespace
+
 void PoseWindow::DoApplyPose(const QString &poseText)
 {
-    const QString first = poseText.section(QRegularExpression(QStringLiteral("[\r\n]")), 0, 0);
-    const QStringList fields = first.split(u'\t');
-    if (fields.size() < 3 + kServos)
+    // An empty text would blank every relative field; there is no pose in it.
+    if (poseText.isEmpty() || QKModule::CheckProgramData(QStringView(poseText)) != 1)
         return;
-    mStopAngle = true;
-    for (int i = 0; i < kServos; ++i)
-        mRelaEF[i]->setText(fields[3 + i]);
+    const QStringList fields = firstLine(poseText).split(u'\t');
+    for (int k = 0; k < kServos; ++k) {
+        mStopAngle = true;
+        mRelaEF[k]->setText(fields.value(3 + k));
+    }
     mStopAngle = false;
     mSliderTimer->setSingleShot(true);
     mSliderTimer->start();
+}
+
+void PoseWindow::DoApplyProgram(const QString &text)
+{
+    if (QKModule::CheckProgramData(QStringView(text)) != 2)
+        return;
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n').remove(u' ');
+    QString values;
+    const qsizetype from = t.indexOf(QStringLiteral("MOVE("), 0, Qt::CaseInsensitive);
+    if (from >= 0) {
+        const qsizetype start = from + 5;
+        const qsizetype next = t.indexOf(QStringLiteral("MOVE("), start, Qt::CaseInsensitive);
+        values = t.mid(start, next < 0 ? -1 : next - start);
+        values = values.left(values.indexOf(u')') < 0 ? values.size() : values.indexOf(u')'));
+    }
+    const QStringList list = values.split(u',');
+    for (int k = 0; k < kServos; ++k) {
+        mStopAngle = true;
+        const QString v = list.value(k);
+        if (isNumber(v))
+            mRelaEF[k]->setText(v);
+    }
+    mStopAngle = false;
+    mSliderTimer->setSingleShot(true);
+    mSliderTimer->start();
+}
+
+void PoseWindow::DoApplyText(const QString &text)
+{
+    switch (QKModule::CheckProgramData(QStringView(text))) {
+    case 1: DoApplyPose(text); break;
+    case 2: DoApplyProgram(text); break;
+    default: break;
+    }
+}
+
+bool PoseWindow::DoApplyFile(const QString &path)
+{
+    QFile file(path);
+    // A dropped file larger than any pose or program text is not read into memory.
+    if (file.size() > kMaxDroppedFile || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.read(kMaxDroppedFile + 1);
+    if (bytes.size() > kMaxDroppedFile)
+        return false;
+    DoApplyText(QString::fromUtf8(PreferModule::ToUTF8(bytes)));
+    return true;
+}
+
+void PoseWindow::DoPaste(const QMimeData *data)
+{
+    if (!data)
+        return;
+    const QString myMO = QStringLiteral("MyMO");
+    if (data->hasFormat(myMO)) {
+        const QString payload = QString::fromUtf8(data->data(myMO));
+        DoApplyText(payload.section(QStringLiteral("<-- / -->"), 2, 2));
+    } else if (data->hasText()) {
+        DoApplyText(data->text());
+    }
+}
+
+bool PoseWindow::canPaste(const QMimeData *data)
+{
+    if (!data)
+        return false;
+    const QString myMO = QStringLiteral("MyMO");
+    if (data->hasFormat(myMO)) {
+        const QString third = QString::fromUtf8(data->data(myMO)).section(QStringLiteral("<-- / -->"), 2, 2);
+        if (!third.isEmpty() && QKModule::CheckProgramData(QStringView(third)) > 0)
+            return true;
+    }
+    const QString text = data->text();
+    return !text.isEmpty() && QKModule::CheckProgramData(QStringView(text)) > 0;
+}
+
+void PoseWindow::dragEnterEvent(QDragEnterEvent *e)
+{
+    const QMimeData *data = e->mimeData();
+    if (data->hasText() || data->hasUrls())
+        e->acceptProposedAction();
+}
+
+void PoseWindow::dropEvent(QDropEvent *e)
+{
+    Event_DropObject(e->mimeData());
+    e->acceptProposedAction();
+}
+
+void PoseWindow::Event_DropObject(const QMimeData *data)
+{
+    if (!data)
+        return;
+    // QMimeData counts dropped files as text too; only real text takes this path.
+    if (data->hasFormat(QStringLiteral("text/plain"))) {
+        DoApplyText(data->text());
+    } else if (data->hasUrls() && !data->urls().isEmpty()) {
+        const QUrl url = data->urls().first();
+        if (url.isLocalFile() && isPlainTextFile(url.toLocalFile()))
+            DoApplyFile(url.toLocalFile());
+    }
+}
+
+bool PoseWindow::isPlainTextFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return false;
+    if (info.suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0)
+        return true;
+    return QMimeDatabase().mimeTypeForFile(info).inherits(QStringLiteral("text/plain"));
 }
 
 static QString poseValues(const QString &line)
@@ -1473,11 +1599,8 @@ bool PoseWindow::menuAction(const QString &item)
         DoUndoRedo(0);
     else if (item == QLatin1String("EditRedo"))
         DoUndoRedo(1);
-    else if (item == QLatin1String("EditPaste")) {
-        const QString text = QApplication::clipboard()->text();
-        if (QKModule::CheckProgramData(QStringView(text)) == 1)
-            DoApplyPose(text);
-    } else if (item == QLatin1String("ToolMotionAddMenu") || item == QLatin1String("ToolMotionOverwriteMenu"))
+    else if (item == QLatin1String("EditPaste"))
+        DoPaste(QApplication::clipboard()->mimeData()); else if (item == QLatin1String("ToolMotionAddMenu") || item == QLatin1String("ToolMotionOverwriteMenu"))
         WindowAccessors::show(WindowAccessors::Window::Motion);
     else if (item == QLatin1String("ToolPoseTorqueONMenu"))
         DoTorque(true);
@@ -1507,7 +1630,7 @@ void PoseWindow::enableMenuItems()
     set("EditUndo", mPoseNum >= 1 && mPoseNum <= mPoseData.size() - 1);
     set("EditRedo", mPoseNum < mPoseData.size() - 1);
     set("EditCopy", true);
-    set("EditPaste", QKModule::CheckProgramData(QStringView(QApplication::clipboard()->text())) > 0);
+    set("EditPaste", canPaste(QApplication::clipboard()->mimeData()));
     set("ToolMotionAddMenu", true);
     set("ToolMotionOverwriteMenu", mOverItem->isEnabled());
     set("ToolPoseTorqueONMenu", mTorqueOnItem->isEnabled());

@@ -30,6 +30,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMimeData;
 class QStackedWidget;
 class QTimer;
 class QToolButton;
@@ -184,6 +185,16 @@ public:
     QString GetMotionData();
     void DoApplyPose(const QString &poseText);
     void DoApplyPose(const QByteArray &motionText) override;
+    void DoApplyProgram(const QString &text);
+    void DoApplyText(const QString &text);
+    // False when the file cannot be read or is larger than any pose text.
+    bool DoApplyFile(const QString &path);
+    void DoPaste(const QMimeData *data);
+    // Dropped text, or else the first dropped file when it is plain text.
+    void Event_DropObject(const QMimeData *data);
+    static bool canPaste(const QMimeData *data);
+    static bool isPlainTextFile(const QString &path);
+    static constexpr qint64 kMaxDroppedFile = 16 * 1024 * 1024;
     void SetSliderValue();
     void DoUndoRedo(int32_t direction);
 
@@ -209,6 +220,8 @@ protected:
     void moveEvent(QMoveEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
+    void dragEnterEvent(QDragEnterEvent *e) override;
+    void dropEvent(QDropEvent *e) override;
 
 private:
     void CreateControls();
