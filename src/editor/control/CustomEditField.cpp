@@ -762,8 +762,10 @@ void CustomEditField::SyntaxDefinition(const std::shared_ptr<HighlightDefinition
         lines()->unfoldAll();
     InvalidateAllLines();
     modifiedLines().Clear();
-    if (mHighlighter) {
+    if (mHighlighter)
         mHighlighter->definition = definition;
+    if (definition) {
+        // Also a text loaded before any definition was set gets coloured.
         LinesLock guard(lines());
         lines()->MarkAllLinesAsChanged();
     }

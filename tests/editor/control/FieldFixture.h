@@ -32,6 +32,11 @@ public:
     using CustomEditField::typing;
     using CustomEditField::XYAtCharPos;
     using CustomEditField::TextHeight;
+    TextLinePtr textLine(int32_t i)
+    {
+        LinesLock guard(lines());
+        return lines()->getLine(i);
+    }
 };
 
 inline int32_t gTestTicks = 1000;
