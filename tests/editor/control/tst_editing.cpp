@@ -230,3 +230,13 @@ TEST_F(FieldTest, ClosingStopsTheHighlighterBeforeTheLinesGo)
     EXPECT_EQ(field->Text().size(), text.size());
     field.reset();
 }
+
+TEST_F(FieldTest, VeryLongTextsSwitchFoldingOffAndShorterOnesBackOn)
+{
+    field->EnableLineFoldings(true);
+    field->Text(QString(15001 - 1, '\r'));  // 15001 lines
+    EXPECT_FALSE(field->EnableLineFoldings());
+    EXPECT_TRUE(field->enableLineFoldingSetting);
+    field->Text(QString(15000 - 1, '\r'));
+    EXPECT_TRUE(field->EnableLineFoldings());
+}

@@ -67,3 +67,33 @@ TEST_F(FieldTest, HighlighterColoursTheLinesAndReportsCompletion)
     EXPECT_GE(done.count(), 2);
     TQMBModule::gTQMBScriptDef.reset();
 }
+
+TEST_F(FieldTest, PlaceholdersAreSelectedAndDeletedWhole)
+{
+    auto def = std::make_shared<HighlightDefinition>();
+    ASSERT_TRUE(def->LoadFromXmlText(QStringLiteral(
+        "<highlightDefinition><name>P</name><placeholders>&lt;#(.*?)#&gt;</placeholders>"
+        "<contexts><highlightContext name=\"Str\" highlightColor=\"#00FF00\"><startRegEx>\"</startRegEx>"
+        "<endRegEx>\"</endRegEx></highlightContext></contexts></highlightDefinition>")));
+    field->Text("ab<#x#>cd");
+    QSignalSpy done(field.get(), &CustomEditField::HighlightingComplete);
+    field->SyntaxDefinition(def);
+    ASSERT_TRUE(done.wait(10000) || done.count() > 0);
+
+    field->changeSelection(2, 0, false);
+    QSignalSpy sel(field.get(), &CustomEditField::SelChanged);
+    QSignalSpy placeholder(field.get(), &CustomEditField::PlaceholderSelected);
+    key(Qt::Key_Right);
+    EXPECT_EQ(field->SelStart(), 2);
+    EXPECT_EQ(field->SelLength(), 5);
+    ASSERT_EQ(placeholder.count(), 1);
+    EXPECT_EQ(placeholder.at(0).at(0).toString(), "x");
+    EXPECT_FALSE(placeholder.at(0).at(4).toBool());
+    ASSERT_EQ(sel.count(), 1);
+    EXPECT_EQ(sel.at(0).at(2).toInt(), 5);
+
+    field->changeSelection(7, 0, false);
+    key(Qt::Key_Backspace);
+    EXPECT_EQ(field->Text(), "abcd");
+    field->SyntaxDefinition(nullptr);
+}
