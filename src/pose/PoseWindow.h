@@ -30,6 +30,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QMimeData;
 class QStackedWidget;
 class QTimer;
@@ -180,6 +181,17 @@ public:
     void SpeedBB_Action(int k);
     void TorqueOnOffTimer_Action();
     void ApplyTeachingTorque(int32_t kind);
+
+    // ---- presets ----
+    void TeachPM_Change(int kind);
+    void TeachLV_MouseDown(int kind);
+    void ApplyCB_Action(int kind);
+    void SaveCB_Action(int kind);
+    // The preset string of a kind built from the window's fields.
+    QByteArray presetString(int kind) const;
+    // The name dialog and the pop-up menu; tests replace them.
+    static std::function<QString(const QString &name)> askName;
+    static std::function<QAction *(QMenu *menu)> popUp;
 
     // ---- pose lines and history ----
     QString GetMotionData();

@@ -1,0 +1,49 @@
+#include "pose/SaveWindow.h"
+
+#include "app/LocalizeModule.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+SaveWindow::SaveWindow(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("SaveWindow"));
+    setWindowTitle(LocalizeModule::kSave());
+    setModal(true);
+    setFixedSize(400, 107);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint
+                   | Qt::CustomizeWindowHint);
+
+    mLabel1 = new QLabel(LocalizeModule::kNameOfThisSettingC(), this);
+    mLabel1->setGeometry(20, 10, 360, 20);
+    mNameEF = new QLineEdit(this);
+    mNameEF->setGeometry(20, 31, 360, 22);
+    mOKbtn = new QPushButton(LocalizeModule::kSave(), this);
+    mOKbtn->setGeometry(300, 67, 80, 20);
+    mCancelBtn = new QPushButton(LocalizeModule::kCancel(), this);
+    mCancelBtn->setGeometry(208, 67, 80, 20);
+    for (QPushButton *b : {mOKbtn, mCancelBtn}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    setTabOrder(mNameEF, mOKbtn);
+    setTabOrder(mOKbtn, mCancelBtn);
+    connect(mOKbtn, &QPushButton::clicked, this, &SaveWindow::OKbtn_Action);
+    connect(mCancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void SaveWindow::OKbtn_Action()
+{
+    mOK = true;
+    mName = mNameEF->text();
+    accept();
+}
+
+QString SaveWindow::Rename(const QString &name, QWidget *parent)
+{
+    SaveWindow dialog(parent);
+    dialog.mNameEF->setText(name);
+    dialog.exec();
+    return dialog.mOK ? dialog.mName : QString();
+}

@@ -1,0 +1,159 @@
+// The preset strip: saving and applying the four kinds, the kind menu and the name dialog.
+
+#include "PoseFixture.h"
+#include "app/MyPicBtnClass.h"
+#include "pose/SaveWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+
+namespace {
+
+class PresetTest : public PoseFixture {
+protected:
+    QString typedName = QStringLiteral("Mine");
+    void beforeOpen() override
+    {
+        for (int k = 0; k < 4; ++k)
+            for (int s = 0; s < 11; ++s)
+                PreferModule::gTeachingPrisetName[k][s] = QByteArray("SLOT") + QByteArray::number(s);
+        PoseWindow::askName = [this](const QString &) { return typedName; };
+    }
+    void TearDown() override
+    {
+        PoseFixture::TearDown();
+        PoseWindow::askName = [](const QString &n) { return SaveWindow::Rename(n); };
+    }
+};
+
+TEST_F(PresetTest, SavingBuildsEachKindsStringAndNamesTheSlot)
+{
+    w->TeachPM(0)->setCurrentIndex(4);
+    w->SaveCB_Action(0);
+    EXPECT_EQ(PreferModule::gTeachingPriset[0][4], QByteArray(24, '1'));
+    EXPECT_EQ(PreferModule::gTeachingPrisetName[0][4], QByteArray("Mine"));
+    EXPECT_EQ(w->TeachPM(0)->currentText(), QStringLiteral("Mine"));
+    EXPECT_EQ(w->TeachPM(0)->currentIndex(), 4);
+    EXPECT_EQ(CMDModule::gTeachData[0], QByteArray(24, '1'));
+
+    w->SaveCB_Action(1);
+    EXPECT_EQ(PreferModule::gTeachingPriset[1][0], QByteArray(24, char(148)));
+
+    w->AdjEF(0)->setText(QStringLiteral("-10"));
+    w->SaveCB_Action(2);
+    EXPECT_EQ(PreferModule::gTeachingPriset[2][0].at(0), '&');
+    EXPECT_EQ(PreferModule::gTeachingPriset[2][0].mid(1), QByteArray(23, '0'));
+
+    for (int i = 0; i < 24; ++i)
+        bulkRot(i, QStringLiteral("1500"));
+    w->SaveCB_Action(3);
+    QByteArray homes;
+    for (int i = 0; i < 24; ++i)
+        homes += "1500,";
+    EXPECT_EQ(PreferModule::gTeachingPriset[3][0], homes);
+    for (int i = 0; i < 24; ++i)
+        EXPECT_EQ(CMDModule::gHm[i], 1500);  // the pose became the home pose at once
+}
+
+TEST_F(PresetTest, CancelledOrUnsafeNamesSaveNothing)
+{
+    const QByteArray before = PreferModule::gTeachingPriset[0][0];
+    for (const QString &name : {QString(), QStringLiteral("a<-- / -->b")}) {
+        typedName = name;
+        w->SaveCB_Action(0);
+        EXPECT_EQ(PreferModule::gTeachingPriset[0][0], before);
+        EXPECT_EQ(PreferModule::gTeachingPrisetName[0][0], QByteArray("SLOT0"));
+    }
+    typedName = QStringLiteral("two\nlines");
+    w->SaveCB_Action(0);
+    EXPECT_EQ(PreferModule::gTeachingPrisetName[0][0], QByteArray("twolines"));
+}
+
+TEST_F(PresetTest, ApplyingWritesTheWindowAndDamagedSlotsAreRefused)
+{
+    ControllerWindow::instance()->mRequest = 0;
+    PreferModule::gTeachingPriset[0][10] = QByteArray(24, '0');
+    w->TeachPM(0)->setCurrentIndex(10);
+    w->ApplyTeachingTorque(0);
+    for (int i = 0; i < 24; ++i)
+        EXPECT_FALSE(w->LockCB(i)->isChecked());
+    EXPECT_FALSE(w->TorqueOnOffTimer()->isActive());  // program writes send nothing back
+
+    PreferModule::gTeachingPriset[2][0] = "&" + QByteArray(23, '1');
+    w->TeachPM(2)->setCurrentIndex(1);
+    w->TeachPM(2)->setCurrentIndex(0);
+    w->ApplyCB_Action(2);
+    EXPECT_EQ(w->AdjEF(0)->text(), QStringLiteral("-10"));
+    EXPECT_EQ(w->AdjEF(1)->text(), QStringLiteral("1"));
+
+    PreferModule::gTeachingPriset[1][0] = QByteArray(3, char(98));  // short: only R1 to R3
+    w->ApplyTeachingTorque(1);
+    EXPECT_EQ(w->TorqEF(2)->text(), QStringLiteral("50"));
+    EXPECT_EQ(w->TorqEF(3)->text(), QStringLiteral("100"));
+
+    QByteArray homes;
+    for (int i = 0; i < 24; ++i)
+        homes += QByteArray::number(1000 + i) + ',';
+    PreferModule::gTeachingPriset[3][0] = homes;
+    w->ApplyTeachingTorque(3);
+    EXPECT_EQ(CMDModule::gHm[5], 1005);
+    EXPECT_EQ(gsv(5), 1005);
+    EXPECT_EQ(rot(5), QStringLiteral("1005"));
+    EXPECT_EQ(rel(5), QStringLiteral("0"));
+
+    PreferModule::gTeachingPriset[3][0] = "1500,1500,";  // damaged: homes stay
+    w->ApplyTeachingTorque(3);
+    EXPECT_EQ(CMDModule::gHm[5], 1005);
+
+    ControllerWindow::instance()->mRequest = 999;
+    w->AdjEF(0)->setText(QStringLiteral("3"));
+    w->ApplyCB_Action(2);  // busy: nothing at all
+    EXPECT_EQ(w->AdjEF(0)->text(), QStringLiteral("3"));
+    ControllerWindow::instance()->mRequest = 0;
+}
+
+TEST_F(PresetTest, KindMenuSwitchesThePageOncePerHalfSecond)
+{
+    int shown = 0;
+    PoseWindow::popUp = [&shown](QMenu *menu) {
+        ++shown;
+        EXPECT_TRUE(menu->actions()[0]->isChecked());
+        return menu->actions()[2];
+    };
+    w->TeachLV_MouseDown(0);
+    EXPECT_EQ(w->PagePanel2()->currentIndex(), 2);
+    w->TeachLV_MouseDown(2);
+    EXPECT_EQ(shown, 1);  // guarded until the timer fires
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->mChangeAjustment; }, 1000));
+    PoseWindow::popUp = [](QMenu *) -> QAction * { return nullptr; };
+    w->TeachLV_MouseDown(2);
+    EXPECT_EQ(w->PagePanel2()->currentIndex(), 2);
+}
+
+TEST(SaveWindowTest, RenameReturnsTheTypedNameOrNothing)
+{
+    auto answer = [](bool save) {
+        QTimer::singleShot(0, [save] {
+            auto *dialog = qobject_cast<SaveWindow *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->NameEF()->text(), QStringLiteral("Old"));
+            EXPECT_EQ(dialog->size(), QSize(400, 107));
+            EXPECT_EQ(dialog->OKbtn()->geometry(), QRect(300, 67, 80, 20));
+            dialog->NameEF()->setText(QStringLiteral("New"));
+            (save ? dialog->OKbtn() : dialog->CancelBtn())->click();
+        });
+    };
+    answer(true);
+    EXPECT_EQ(SaveWindow::Rename(QStringLiteral("Old")), QStringLiteral("New"));
+    answer(false);
+    EXPECT_EQ(SaveWindow::Rename(QStringLiteral("Old")), QString());
+}
+
+} // namespace
