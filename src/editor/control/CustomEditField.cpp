@@ -102,8 +102,6 @@ void CustomEditField::Event_Close()
     mClosed = true;
     MessageCenter::unregisterReceiver(this);
     StopHighlighter();
-    if (mHighlighter)
-        MessageCenter::discardQueuedMessages(mHighlighter.get());
     mHighlighter.reset();
     delete caretBlinker;
     caretBlinker = nullptr;
@@ -748,8 +746,12 @@ void CustomEditField::Highlight()
 
 void CustomEditField::StopHighlighter()
 {
-    if (mHighlighter)
-        mHighlighter->Stop();
+    if (!mHighlighter)
+        return;
+    mHighlighter->Stop();
+    // A completion still on its way describes lines that are about to change: the next run
+    // reports its own.
+    MessageCenter::discardQueuedMessages(mHighlighter.get());
 }
 
 void CustomEditField::SyntaxDefinition(const std::shared_ptr<HighlightDefinition> &definition)
