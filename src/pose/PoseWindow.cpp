@@ -1103,7 +1103,12 @@ void PoseWindow::RobocanvasMouseMove(int32_t x, int32_t y)
 bool PoseWindow::rbcv_MouseDown(int x, int y, bool contextual)
 {
     mContent->setFocus();
-    Q_UNUSED(contextual)  // the mirror menu is not part of this window yet
+    QPointer<PoseWindow> self(this);
+    if (contextual) {
+        DoLeftRightServoValue();
+        if (!self)
+            return false;
+    }
     if (mTagSrv < 0) {
         QPointer<PoseWindow> self(this);
         auto *drag = new QDrag(mRbcv);
@@ -1169,6 +1174,129 @@ bool PoseWindow::ServoPosCV_MouseWheel(int, int, int deltaX, int deltaY)
         mRelaEF[i]->setText(QString::number(v - CMDModule::gHm[i]));
     }
     return false;
+}
+
+// ---------------------------------------------------------------------------------------
+// Left and right mirroring
+
+namespace {
+// The pair number (the right-column member, 1 to 12) of a targeted servo, 0 for none.
+int pairNumber(int tagSrv)
+{
+    const int t = tagSrv + 1;
+    if ((t >= 1 && t <= 5) || (t >= 7 && t <= 12))
+        return t;
+    if ((t >= 13 && t <= 18) || (t >= 20 && t <= 24))
+        return 25 - t;
+    return 0;
+}
+} // namespace
+
+QList<PoseWindow::MirrorItem> PoseWindow::mirrorMenuItems() const
+{
+    namespace L = LocalizeModule;
+    const int c = pairNumber(mTagSrv);
+    QList<MirrorItem> items;
+    auto three = [&items](const QString &a, const QString &b, int group) {
+        items.append({a + QStringLiteral(" => ") + b, group + 1});
+        items.append({a + QStringLiteral(" <= ") + b, group + 2});
+        items.append({a + QStringLiteral(" <> ") + b, group + 3});
+        items.append({QStringLiteral("-"), 0});
+    };
+    auto joint = [&](const QString &j, int group) { three(L::kRight() + j, L::kLeft() + j, group); };
+    if (c > 0)
+        three(QStringLiteral("R%1").arg(25 - c), QStringLiteral("R%1").arg(c), 900);
+    if (c == 1 || c == 2)
+        joint(L::kShoulder(), 400);
+    else if (c == 3 || c == 4)
+        joint(L::kElbow(), 500);
+    else if (c == 7 || c == 8)
+        joint(L::kHip(), 600);
+    else if (c == 9 || c == 12)
+        joint(L::kKnee(), 700);
+    else if (c == 10 || c == 11)
+        joint(L::kAnkle(), 800);
+    if ((c >= 1 && c <= 5) || c == 0)
+        joint(L::kArm(), 200);
+    if ((c >= 7 && c <= 12) || c == 0)
+        joint(L::kLegs(), 300);
+    if (c == 0) {
+        three(L::kRight(), L::kLeft(), 100);
+        items.append({L::kReverseWaist(), 1003});
+    }
+    return items;
+}
+
+void PoseWindow::DoLeftRightServoValue()
+{
+    const int c = pairNumber(mTagSrv);
+    QPointer<PoseWindow> self(this);
+    QMenu menu;
+    for (const MirrorItem &item : mirrorMenuItems()) {
+        if (item.tag == 0)
+            menu.addSeparator();
+        else
+            menu.addAction(item.text)->setData(item.tag);
+    }
+    QAction *chosen = popUp(&menu);
+    if (!self || !chosen)
+        return;
+    doMirrorItem(chosen->data().toInt(), c);
+}
+
+void PoseWindow::doMirrorItem(int tag, int c)
+{
+    const int t = tag % 10;
+    const int g = tag - t;
+    bool changed = false;
+    auto apply = [&](int type, int n) {
+        mStopAngle = true;
+        changed = true;
+        DoLeftRightServoValue(type, n);
+    };
+    if (g == 800 || g == 300 || g == 100) { apply(t, 10); apply(t, 11); }
+    if (g == 700 || g == 300 || g == 100) { apply(t, 9); apply(t, 12); }
+    if (g == 600 || g == 300 || g == 100) { apply(t, 7); apply(t, 8); }
+    if (g == 500 || g == 200 || g == 100) { apply(t, 3); apply(t, 4); }
+    if (g == 400 || g == 200 || g == 100) { apply(t, 1); apply(t, 2); }
+    if (tag == 103 || tag == 203 || tag == 303 || tag == 1003)
+        apply(4, 19);
+    if (g == 200 || g == 100)
+        apply(t, 5);
+    else if (g == 900)
+        apply(t, c);
+    if (changed) {
+        mStopAngle = false;
+        mSliderTimer->setSingleShot(true);
+        mSliderTimer->start();
+    }
+}
+
+void PoseWindow::DoLeftRightServoValue(int32_t type, int32_t servo)
+{
+    if (servo < 1 || servo > kServos)
+        return;
+    PoseField *self = mRelaEF[servo - 1];
+    PoseField *partner = mRelaEF[kServos - servo];
+    switch (type) {
+    case 1:
+        self->setText(QString::number(-leadingInt(partner->text())));
+        break;
+    case 2:
+        partner->setText(QString::number(-leadingInt(self->text())));
+        break;
+    case 3: {
+        const QString kept = QString::number(-leadingInt(partner->text()));
+        partner->setText(QString::number(-leadingInt(self->text())));
+        self->setText(kept);
+        break;
+    }
+    case 4:
+        self->setText(QString::number(-leadingInt(self->text())));
+        break;
+    default:
+        break;
+    }
 }
 
 // ---------------------------------------------------------------------------------------

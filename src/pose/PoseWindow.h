@@ -167,6 +167,18 @@ public:
     bool ServoPosCV_MouseDown(int x, int y);
     bool ServoPosCV_MouseWheel(int x, int y, int deltaX, int deltaY);
 
+    // ---- left and right mirroring ----
+    struct MirrorItem {
+        QString text;  // "-" for a separator
+        int tag = 0;
+    };
+    // The mirror menu for the current target servo, in menu order.
+    QList<MirrorItem> mirrorMenuItems() const;
+    void DoLeftRightServoValue();
+    void DoLeftRightServoValue(int32_t type, int32_t servo);
+    // Carries out a mirror menu item; c is the pair number the menu was built for.
+    void doMirrorItem(int tag, int c);
+
     // ---- board operations ----
     void ptb_Action(QAction *item);
     void DoOnline(bool on);
