@@ -122,6 +122,18 @@ void CustomEditField::inputMethodEvent(QInputMethodEvent *event)
     event->accept();
 }
 
+QVariant CustomEditField::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    if (query == Qt::ImCursorRectangle) {
+        // The composition window opens at the caret.
+        auto *self = const_cast<CustomEditField *>(this);
+        int32_t x = 0, y = 0;
+        self->XYAtCharPos(mCaretPos, mCaretline, x, y);
+        return QRect(x, y - self->TextHeight(), 2, self->TextHeight());
+    }
+    return QWidget::inputMethodQuery(query);
+}
+
 bool CustomEditField::focusNextPrevChild(bool next)
 {
     // Tab belongs to the text once the control has opened.

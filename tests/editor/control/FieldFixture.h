@@ -32,6 +32,7 @@ public:
     using CustomEditField::typing;
     using CustomEditField::XYAtCharPos;
     using CustomEditField::TextHeight;
+    using CustomEditField::SelectedTextDragImage;
     TextLinePtr textLine(int32_t i)
     {
         LinesLock guard(lines());

@@ -127,3 +127,16 @@ TEST_F(MouseTest, WheelScrollsOneLinePerStepAndIsNotConsumed)
     EXPECT_EQ(field->ScrollPosition(), 3);
     EXPECT_EQ(scrolled.count(), 1);
 }
+
+TEST_F(MouseTest, DragPictureShowsAtMostTheControlsWidth)
+{
+    field->SelectAll();
+    const QPixmap small = field->SelectedTextDragImage();
+    EXPECT_GT(small.width(), 0);
+    EXPECT_LE(small.width(), field->width());
+    field->Text(QString(500, 'w'));
+    field->SelectAll();
+    const QPixmap large = field->SelectedTextDragImage();
+    EXPECT_LE(large.width(), field->width());
+    EXPECT_GT(large.height(), small.height());  // the long label wraps
+}
