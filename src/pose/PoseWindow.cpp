@@ -18,6 +18,7 @@
 #include "pose/SliderChangeTimer.h"
 #include "robotdata/PreferModule.h"
 #include "robotdata/QKModule.h"
+#include "robotdata/SetupWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -545,6 +546,8 @@ void PoseWindow::bindRow(int i)
     mAdjEF[i]->mouseWheel = [this, i](int, int, int dx, int dy) { AdjEF_MouseWheel(i, dx, dy); };
     mRotEF[i]->mouseWheel = [this, i](int, int, int dx, int dy) { RotEF_MouseWheel(i, dx, dy); };
     connect(mRotEF[i], &QLineEdit::textChanged, this, [this, i] { RotEF_TextChange(i); });
+    mRotEF[i]->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(mRotEF[i], &QWidget::customContextMenuRequested, this, [this, i] { RotEF_ConstructContextualMenu(i); });
     mRelaEF[i]->mouseWheel = [this, i](int, int, int dx, int dy) { RelaEF_MouseWheel(i, dx, dy); };
     connect(mRelaEF[i], &QLineEdit::textChanged, this, [this, i] { RelaEF_TextChange(i); });
     connect(mTorqEF[i], &QLineEdit::textChanged, this, [this, i] { TorqEF_TextChange(i); });
@@ -1296,6 +1299,73 @@ void PoseWindow::DoLeftRightServoValue(int32_t type, int32_t servo)
         break;
     default:
         break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Angle limits menu
+
+QList<PoseWindow::LimitSubmenu> PoseWindow::limitMenu(int servo) const
+{
+    namespace L = LocalizeModule;
+    const QString t = mRotEF[servo]->text();
+    const int v = leadingInt(t);
+    const int h = CMDModule::gHm[servo];
+    const auto &lim = PreferModule::gServoMaxMinAngle;
+    const std::array<QString, 4> labels{L::kCautionMinimunAngle(), L::kSafelyMinimunAngle(),
+                                        L::kSafelyMaximunAngle(), L::kCautionMaximunAngle()};
+    // Set-to items: only on the side of home where the value lies, and never past the
+    // neighbouring limit of that side.
+    const std::array<bool, 4> setTo{v < h && v <= lim[1][servo], v < h && v >= lim[0][servo],
+                                    v > h && v <= lim[3][servo], v > h && v >= lim[2][servo]};
+    QList<LimitSubmenu> menu;
+    for (int k = 0; k < 4; ++k) {
+        LimitSubmenu sub{labels[k] + u'=' + QString::number(lim[k][servo]), {}};
+        if (setTo[k])
+            sub.items.append({L::kSetToPre() + t + L::kSetToPost(), k + 1});
+        sub.items.append({L::kMoveThere(), k + 11});
+        menu.append(sub);
+    }
+    return menu;
+}
+
+void PoseWindow::RotEF_ConstructContextualMenu(int servo)
+{
+    if (servo < 0 || servo >= kServos)
+        return;
+    QPointer<PoseWindow> self(this);
+    QMenu menu;
+    for (const LimitSubmenu &sub : limitMenu(servo)) {
+        QMenu *m = menu.addMenu(sub.title);
+        for (const MirrorItem &item : sub.items)
+            m->addAction(item.text)->setData(item.tag);
+    }
+    menu.addSeparator();
+    QAction *block = menu.addAction(LocalizeModule::kBlockOutOfRange());
+    block->setData(100);
+    block->setCheckable(true);
+    block->setChecked(PreferModule::gServoBlockOutOfRange);
+    QAction *chosen = popUp(&menu);
+    if (self && chosen)
+        RotEF_ContextualMenuAction(servo, chosen->data().toInt());
+}
+
+void PoseWindow::RotEF_ContextualMenuAction(int servo, int tag)
+{
+    if (servo < 0 || servo >= kServos)
+        return;
+    if (tag >= 1 && tag <= 4) {
+        const int v = leadingInt(mRotEF[servo]->text());
+        PreferModule::gServoMaxMinAngle[tag - 1][servo] = v;
+        DoSetAngleFieldColor(servo, v);
+        PreferModule::PreferWrite();
+    } else if (tag >= 11 && tag <= 14) {
+        mRotEF[servo]->setText(QString::number(PreferModule::gServoMaxMinAngle[tag - 11][servo]));
+    } else if (tag == 100) {
+        PreferModule::gServoBlockOutOfRange = !PreferModule::gServoBlockOutOfRange;
+        if (auto *setup = dynamic_cast<SetupWindow *>(QKModule::gSw))
+            setup->BlockRangeCB()->setChecked(PreferModule::gServoBlockOutOfRange);
+        PreferModule::PreferWrite();
     }
 }
 

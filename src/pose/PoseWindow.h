@@ -179,6 +179,16 @@ public:
     // Carries out a mirror menu item; c is the pair number the menu was built for.
     void doMirrorItem(int tag, int c);
 
+    // ---- angle limits menu ----
+    struct LimitSubmenu {
+        QString title;
+        QList<MirrorItem> items;
+    };
+    // The submenus of RotEF(servo)'s contextual menu; the block item follows them.
+    QList<LimitSubmenu> limitMenu(int servo) const;
+    void RotEF_ConstructContextualMenu(int servo);
+    void RotEF_ContextualMenuAction(int servo, int tag);
+
     // ---- board operations ----
     void ptb_Action(QAction *item);
     void DoOnline(bool on);
