@@ -18,6 +18,7 @@
 #include "robotdata/PreferModule.h"
 #include "robotdata/QKModule.h"
 #include "robotdata/SetupWindow.h"
+#include "sound/SoundWindow.h"
 #include "status/StatusWindow.h"
 
 #include <QApplication>
@@ -68,7 +69,7 @@ void registerWindows()
     WindowAccessors::set(Window::Motion, scaffold(QStringLiteral("MotionWindow")));
     WindowAccessors::set(Window::Program, scaffold(QStringLiteral("ProgramWindow")));
     WindowAccessors::set(Window::Status, [] { return static_cast<QWidget *>(StatusWindow::instance()); });
-    WindowAccessors::set(Window::Sound, scaffold(QStringLiteral("SoundWindow")));
+    WindowAccessors::set(Window::Sound, [] { return static_cast<QWidget *>(SoundWindow::instance()); });
     WindowAccessors::set(Window::About, [] { return static_cast<QWidget *>(AboutWindow::instance()); });
 }
 

@@ -33,7 +33,7 @@ Speech *Speech::shared()
     return one;
 }
 
-Speech::Speech()
+Speech::Speech() : mOutput(new SoundOutput(this))
 {
     mRate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
     if (mRate <= 0) {
@@ -49,7 +49,6 @@ Speech::Speech()
 
 Speech::~Speech()
 {
-    stop();
     if (mRate > 0)
         espeak_Terminate();
 }
@@ -114,42 +113,7 @@ bool Speech::speak(const QString &text, QString *error)
     const SoundFile::Clip clip = render(text, error);
     if (clip.isEmpty())
         return false;
-    if (mPlaybackHook)
-        return mPlaybackHook(clip, error);
-
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull()) {
-        if (error)
-            *error = QStringLiteral("There is no sound output to speak through.");
-        return false;
-    }
-    QAudioFormat format;
-    format.setSampleRate(clip.sampleRate);
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
-    if (!device.isFormatSupported(format)) {
-        if (error)
-            *error = QStringLiteral("The sound output cannot play speech.");
-        return false;
-    }
-    stop();
-    mBuffer = new QBuffer(this);
-    mBuffer->setData(reinterpret_cast<const char *>(clip.samples.constData()), clip.samples.size() * 2);
-    mBuffer->open(QIODevice::ReadOnly);
-    mSink = new QAudioSink(device, format, this);
-    QPointer<QAudioSink> sink(mSink);
-    connect(mSink, &QAudioSink::stateChanged, this, [this, sink](QAudio::State state) {
-        if (sink && sink == mSink && (state == QAudio::IdleState || state == QAudio::StoppedState))
-            QMetaObject::invokeMethod(this, [this, sink] { if (sink == mSink) stop(); }, Qt::QueuedConnection);
-    });
-    mSink->start(mBuffer);
-    if (mSink->error() != QAudio::NoError) {
-        stop();
-        if (error)
-            *error = QStringLiteral("The sound output could not be opened.");
-        return false;
-    }
-    return true;
+    return mOutput->play(clip, error);
 }
 
 bool Speech::speakToFile(const QString &text, const QString &path, QString *error)
@@ -168,10 +132,88 @@ bool Speech::speakToFile(const QString &text, const QString &path, QString *erro
 
 bool Speech::isSpeaking() const
 {
-    return mBusyForTest || mSink != nullptr;
+    return mBusyForTest || mOutput->isPlaying();
 }
 
 void Speech::stop()
+{
+    mOutput->stop();
+}
+
+// ---- sound output ----
+
+namespace {
+SoundOutput::PlaybackHook gPlaybackHook;
+} // namespace
+
+SoundOutput::SoundOutput(QObject *parent) : QObject(parent) {}
+
+SoundOutput::~SoundOutput()
+{
+    stop();
+}
+
+void SoundOutput::setPlaybackHook(PlaybackHook hook)
+{
+    gPlaybackHook = std::move(hook);
+}
+
+bool SoundOutput::play(const SoundFile::Clip &clip, QString *error)
+{
+    stop();
+    if (clip.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("There is no sound to play.");
+        return false;
+    }
+    if (gPlaybackHook)
+        return gPlaybackHook(clip, error);
+
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull()) {
+        if (error)
+            *error = QStringLiteral("There is no sound output to play through.");
+        return false;
+    }
+    QAudioFormat format;
+    format.setSampleRate(clip.sampleRate);
+    format.setChannelCount(clip.channels);
+    format.setSampleFormat(QAudioFormat::Int16);
+    if (!device.isFormatSupported(format)) {
+        if (error)
+            *error = QStringLiteral("The sound output cannot play this sound.");
+        return false;
+    }
+    mBuffer = new QBuffer(this);
+    mBuffer->setData(reinterpret_cast<const char *>(clip.samples.constData()), clip.samples.size() * 2);
+    mBuffer->open(QIODevice::ReadOnly);
+    mSink = new QAudioSink(device, format, this);
+    QPointer<QAudioSink> sink(mSink);
+    connect(mSink, &QAudioSink::stateChanged, this, [this, sink](QAudio::State state) {
+        if (state != QAudio::IdleState && state != QAudio::StoppedState)
+            return;
+        // Not from inside the sink's own signal: stopping deletes it.
+        QMetaObject::invokeMethod(
+            this,
+            [this, sink] {
+                if (sink && sink == mSink) {
+                    stop();
+                    emit finished();
+                }
+            },
+            Qt::QueuedConnection);
+    });
+    mSink->start(mBuffer);
+    if (mSink->error() != QAudio::NoError) {
+        stop();
+        if (error)
+            *error = QStringLiteral("The sound output could not be opened.");
+        return false;
+    }
+    return true;
+}
+
+void SoundOutput::stop()
 {
     if (mSink) {
         QAudioSink *sink = mSink;

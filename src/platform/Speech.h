@@ -14,6 +14,30 @@
 class QAudioSink;
 class QBuffer;
 
+// Plays a clip on the default sound output and tells when it has ended. Where there is no
+// sound output (a machine without sound, a headless test) play() says so and returns.
+class SoundOutput : public QObject {
+    Q_OBJECT
+public:
+    explicit SoundOutput(QObject *parent = nullptr);
+    ~SoundOutput() override;
+
+    bool play(const SoundFile::Clip &clip, QString *error = nullptr);
+    bool isPlaying() const { return mSink != nullptr; }
+    void stop();
+
+    // Tests replace the sound output: the hook receives the clip instead of the device.
+    using PlaybackHook = std::function<bool(const SoundFile::Clip &, QString *error)>;
+    static void setPlaybackHook(PlaybackHook hook);
+
+signals:
+    void finished();
+
+private:
+    QAudioSink *mSink = nullptr;
+    QBuffer *mBuffer = nullptr;
+};
+
 class Speech : public QObject {
     Q_OBJECT
 public:
@@ -47,9 +71,6 @@ public:
     bool isSpeaking() const;
     void stop();
 
-    // Tests replace the sound output: the hook receives the clip instead of the device.
-    using PlaybackHook = std::function<bool(const SoundFile::Clip &, QString *error)>;
-    void setPlaybackHook(PlaybackHook hook) { mPlaybackHook = std::move(hook); }
     // Tests can pretend the synthesiser is busy.
     void setBusyForTest(bool busy) { mBusyForTest = busy; }
 
@@ -59,8 +80,6 @@ private:
     int mRate = 0;
     QString mInitError;
     QString mVoice;
-    QAudioSink *mSink = nullptr;
-    QBuffer *mBuffer = nullptr;
-    PlaybackHook mPlaybackHook;
+    SoundOutput *mOutput = nullptr;
     bool mBusyForTest = false;
 };
