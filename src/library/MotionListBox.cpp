@@ -250,7 +250,7 @@ void MotionListBox::Event_CellLostFocus(int32_t row, int32_t column)
         setCell(row, kName, text(item->Name()));
     } else if (column == kDuration && !item->IsMotion()) {
         QString value = QKModule::CheckValueString(typed);
-        if (!NumberText::isPlainDecimal(value.trimmed().toLatin1()) || value.trimmed().isEmpty())
+        if (!NumberText::isPlainDecimal(value.trimmed().toLatin1()))
             value = QStringLiteral("1");
         if (value != typed)
             setCell(row, kDuration, value);

@@ -108,7 +108,9 @@ void MotionListBox::DoDuplicateMotion(const QByteArray &data, const QByteArray &
             // motion and its pose rows, at the top level.
             newRow = DoMotionListInsert(motionRow + 1 + sourceRow->parent()->childCount(), entry);
         } else {
-            const qsizetype at = std::clamp<qsizetype>(enclosing->mData.indexOf(source) + 1, 0, enclosing->mData.size());
+            const qsizetype found = enclosing->mData.indexOf(source);
+            const qsizetype at = std::clamp<qsizetype>(found >= 0 ? found + 1 : source->PoseNum, 0,
+                                                       enclosing->mData.size());
             enclosing->mData.insert(at, entry);
             showDuration(motionRow, enclosing);
             rebuildRow(motionRow);

@@ -92,6 +92,25 @@ TEST_F(MotionList, ExpandedMotionsAreShownExpandedAndWrittenSo)
     EXPECT_TRUE(file.contains("<-- / -->1<-- / -->0<-- / --><-- / -->0<-- / -->1\r\n"));  // Run open
 }
 
+// A motion of one pose read back from its folder file shows that pose under it, where its
+// duration can be edited like any other.
+TEST_F(MotionList, AMotionOfOnePoseShowsItsPose)
+{
+    openWith({motion("One", {"0.5"}, "", true)});
+    MotionListBox *l = list();
+    ASSERT_EQ(l->ListCount(), 2);
+    EXPECT_EQ(l->Cell(1, 1), "One1");
+    EXPECT_EQ(l->Cell(0, 2), "0.5");
+    l->setCell(1, 2, "2");
+    l->Event_CellLostFocus(1, 2);
+    EXPECT_EQ(l->Cell(0, 2), "2");
+    l->MotionReorder();
+    EXPECT_TRUE(writtenFolder().contains("One<-- / -->"));
+    MotionDataClass again;
+    ASSERT_EQ(again.mFolder[0]->mMotion.size(), 1);
+    EXPECT_DOUBLE_EQ(again.mFolder[0]->mMotion[0]->TotalDuration(), 2);
+}
+
 TEST_F(MotionList, TintsAndBoldRows)
 {
     openWith({motion("Walk", {"1", "1"}, "20240101000030", true), pose("Solo", "1", "20240101000045")});
