@@ -52,6 +52,7 @@ protected:
     ControllerWindow *cw = nullptr;
     QPointer<StatusWindow> lw;
     double clockUs = 5e6;
+    std::function<double()> realClock = StatusWindow::microseconds;
 
     void SetUp() override
     {
@@ -75,7 +76,7 @@ protected:
         QKModule::gLw = nullptr;
         PreferModule::gUsbNotify = nullptr;
         Platform::setMessageHook({});
-        StatusWindow::microseconds = {};
+        StatusWindow::microseconds = realClock;
     }
 
     // Window content coordinates of a control, as the layout gives them.
