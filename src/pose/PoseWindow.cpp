@@ -45,6 +45,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -418,6 +419,7 @@ QObject *PoseWindow::makeControl(const PoseLayout::Control &c)
     }
     if (n == QLatin1String("ZeroOV")) {
         auto *o = new PoseOval(parent);
+        o->setFocusPolicy(Qt::NoFocus);
         o->setToolTip(QStringLiteral("初期値にする..."));
         mZeroOV[i] = o;
         return o;
@@ -529,6 +531,7 @@ void PoseWindow::CreateControls()
     }
     for (int i = 0; i < kServos; ++i)
         bindRow(i);
+    chainTabOrder();
 
     for (int k = 0; k < 7; ++k)
         connect(mAdjustBB[k], &QToolButton::clicked, this, [this, k] { AdjustBB_Action(k); });
@@ -536,6 +539,30 @@ void PoseWindow::CreateControls()
         connect(mSpeedBB[k], &QToolButton::clicked, this, [this, k] { SpeedBB_Action(k); });
     for (int k = 0; k < 2; ++k)
         connect(mUndoRedoBtn[k], &MyPicBtnClass::Action, this, [this, k] { DoUndoRedo(k); });
+}
+
+// Tab moves through the rows in servo order (R1 to R12, then the left column from R14 up
+// to R13), and inside a row in the order its controls were made.
+void PoseWindow::chainTabOrder()
+{
+    std::vector<std::pair<int, int>> panels;  // (tab index, servo)
+    for (const PoseLayout::Control &c : PoseLayout::controls())
+        if (c.name == QLatin1String("ServoPP"))
+            panels.emplace_back(c.tabIndex, c.index);
+    std::sort(panels.begin(), panels.end());
+    QWidget *previous = nullptr;
+    for (const auto &[tab, servo] : panels) {
+        for (const PoseLayout::Control &c : PoseLayout::controls()) {
+            if (c.parent != QLatin1String("ServoPP") || c.parentIndex != servo)
+                continue;
+            auto *w = qobject_cast<QWidget *>(mCreated[&c - PoseLayout::controls().data()]);
+            if (!w || !(w->focusPolicy() & Qt::TabFocus))
+                continue;
+            if (previous)
+                setTabOrder(previous, w);
+            previous = w;
+        }
+    }
 }
 
 void PoseWindow::bindRow(int i)

@@ -266,6 +266,7 @@ private:
     void Event_Close();
     void paintRowFrame();
     void bindRow(int i);
+    void chainTabOrder();
     void repaintRow(int servo);
     void refreshUndoButtons();
     bool requestIdle() const;

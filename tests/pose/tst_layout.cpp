@@ -191,3 +191,26 @@ TEST_F(LayoutTest, Screenshot)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LayoutTest, TabGoesThroughTheRowsInServoOrder)
+{
+    QStringList order;
+    QWidget *start = w->LockCB(0);
+    QWidget *f = start;
+    do {
+        if ((f->focusPolicy() & Qt::TabFocus) && f->window() == w && f->property("index").isValid())
+            order << QStringLiteral("%1(%2)").arg(f->objectName()).arg(f->property("index").toInt());
+        f = f->nextInFocusChain();
+    } while (f && f != start && order.size() < 200);
+    ASSERT_GE(order.size(), 120);
+    EXPECT_EQ(order.mid(0, 6), QStringList({"LockCB(0)", "AdjEF(0)", "RotEF(0)", "RelaEF(0)", "TorqEF(0)", "LockCB(1)"}));
+    EXPECT_EQ(order.value(5 * 12), QStringLiteral("LockCB(13)"));  // R14 follows R12
+    const qsizetype r16 = order.indexOf(QStringLiteral("AdjEF(15)"));
+    ASSERT_GE(r16, 0);
+    EXPECT_EQ(order.value(r16 + 4), QStringLiteral("LockCB(15)"));  // R16's box comes last in its row
+    EXPECT_EQ(order.value(5 * 24 - 1), QStringLiteral("TorqEF(12)"));  // R13 ends the rows
+}
+
+} // namespace
