@@ -524,8 +524,12 @@ void ControllerWindow::handleReply(int32_t code, const QByteArray &rx)
         break;
     case 210:
     case 211:
-    case 212:
-        mAddressData += rx.mid(11, 32);
+    case 212: {
+        // A short reply fills its own block with non-hex filler (read as 0), so the blocks
+        // after it keep their places in the text.
+        QByteArray block = rx.mid(11, 32);
+        block.append(QByteArray(32 - block.size(), ' '));
+        mAddressData += block;
         if (CMDModule::gAddressRequest >= CMDModule::gAddressLast) {
             mRequest = 0;
             mStep = 0;
@@ -534,6 +538,7 @@ void ControllerWindow::handleReply(int32_t code, const QByteArray &rx)
         }
         CMDModule::gAddressRequest += 16;
         break;
+    }
     case 230:
         if (ProgramWindowLink *cw = QKModule::gCw) {
             const qsizetype end = rx.indexOf("\r\n");

@@ -267,6 +267,26 @@ TEST_F(LinkTest, MemoryReadHandsOverTheBoardsBytesAsHex)
     EXPECT_EQ(status.address[0], QByteArray("00112233445566778899AABBCCDDEEFF"));
 }
 
+TEST_F(LinkTest, AShortMemoryReplyKeepsTheLaterBlocksInPlace)
+{
+    FakeStatusWindow status;
+    QKModule::gLw = &status;
+    connectAndForget();
+    sim.setMemory(0x20, QByteArray::fromHex("0123456789ABCDEF0123456789ABCDEF"));
+    Rule shortReply;
+    shortReply.replaceWith = crlf("\x06*A01MD0010ABC");  // three hex digits instead of 32
+    shortReply.times = 1;
+    sim.setRule("MD", shortReply);
+    CMDModule::gAddressRequest = 0x10;
+    CMDModule::gAddressLast = 0x20;
+    cw->Cmd_AddressData(212);
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(status.address.size(), 1);
+    ASSERT_EQ(status.address[0].size(), 64);
+    EXPECT_TRUE(status.address[0].startsWith("ABC"));
+    EXPECT_EQ(status.address[0].mid(32), QByteArray("0123456789ABCDEF0123456789ABCDEF"));
+}
+
 TEST_F(LinkTest, AReplyInChunksIsHandledOnceWhole)
 {
     struct Case {
