@@ -647,12 +647,15 @@ TEST_F(LinkTest, TransferPacesLinesAndIsNeverInterleaved)
     EXPECT_EQ(frames[3].bytes, prog.end);
     EXPECT_EQ(frames[4].bytes, crlf("*C01IP2"));
     EXPECT_EQ(frames[5].letters, QByteArray("MR"));  // the port check, after the start frame
+    // The port reports a write done a moment after it has gone out (within a millisecond),
+    // so the gaps are read with that much slack; the pause itself starts after the write.
+    constexpr qint64 kSignalSlackUs = 1000;
     ASSERT_EQ(writtenUs.size(), 6);
     for (int i = 1; i <= 3; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_GE(writtenUs[i] - writtenUs[i - 1], 50000);
+        EXPECT_GE(writtenUs[i] - writtenUs[i - 1], 50000 - kSignalSlackUs);
     }
-    EXPECT_GE(writtenUs[4] - writtenUs[3], 100000);
+    EXPECT_GE(writtenUs[4] - writtenUs[3], 100000 - kSignalSlackUs);
     EXPECT_EQ(requestsSeen, (QList<int>{190, 190}));
 }
 
