@@ -608,6 +608,8 @@ void PoseWindow::openControls()
 
     // Every servo's three views are filled from its current position at once, so they agree
     // with CMDModule::gSv before the first history entry is made.
+    // The knee link stays out of this: the views show the positions as they are.
+    mShowingPositions = true;
     mStopAngle = true;
     for (int i = 0; i < kServos; ++i) {
         mRotEF[i]->setText(CMDModule::gSv[i]->Ds());
@@ -616,6 +618,7 @@ void PoseWindow::openControls()
         DoSetAngleFieldColor(i, CMDModule::gSv[i]->Dv());
     }
     mStopAngle = false;
+    mShowingPositions = false;
     if (mSliderTimer)
         mSliderTimer->stop();
 
@@ -854,7 +857,7 @@ void PoseWindow::ChangeServoValue(int32_t servo, int32_t value, int32_t kind)
         setIfDifferent(mRotEF[servo], QString::number(value));
     }
 
-    if (PreferModule::gUseDLinkKnee && kind != 2) {
+    if (PreferModule::gUseDLinkKnee && kind != 2 && !mShowingPositions) {
         const int partner = kneePartner(servo);
         if (partner >= 0) {
             const int r = -leadingInt(mRelaEF[servo]->text());

@@ -276,6 +276,7 @@ private:
     bool mOpened = false;
     bool mClosed = false;
     bool mSpeaking = false;
+    bool mShowingPositions = false;
 
     QCheckBox *mCheckBox1 = nullptr;
     QTimer *mSliderTimer = nullptr;

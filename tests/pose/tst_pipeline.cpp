@@ -3,6 +3,8 @@
 
 #include "PoseFixture.h"
 
+#include <QLabel>
+
 namespace {
 
 class PipelineTest : public PoseFixture {
@@ -163,6 +165,32 @@ TEST_F(PipelineTest, SendTimerRecordsThePoseWhenOffline)
     EXPECT_EQ(w->mPoseNum, 0);
     w->DoUndoRedo(0);  // nothing before the first entry
     EXPECT_EQ(w->mPoseNum, 0);
+}
+
+} // namespace
+
+namespace {
+
+class KneeLinkAtOpenTest : public PoseFixture {
+protected:
+    void beforeOpen() override
+    {
+        PreferModule::gUseDLinkKnee = true;
+        for (int i = 0; i < 24; ++i)
+            CMDModule::gHm[i] = 1500;
+        CMDModule::ResetHomeSet();
+        CMDModule::gSv[8]->Dv(1600);   // R9
+        CMDModule::gSv[11]->Dv(1550);  // R12, not opposite
+    }
+};
+
+TEST_F(KneeLinkAtOpenTest, OpeningShowsThePositionsWithoutLinkingThem)
+{
+    EXPECT_EQ(gsv(8), 1600);
+    EXPECT_EQ(gsv(11), 1550);
+    EXPECT_EQ(rel(8), QStringLiteral("100"));
+    EXPECT_EQ(rel(11), QStringLiteral("50"));
+    EXPECT_TRUE(w->DLinkLV()->isVisibleTo(w));
 }
 
 } // namespace
