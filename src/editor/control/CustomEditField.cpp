@@ -421,12 +421,12 @@ void CustomEditField::changeSelection(int32_t start, int32_t length, bool dblCli
     int32_t n = lm.getLineNumberForOffset(start, 0);
     TextLinePtr L = lm.getLine(n);
 
+    // Folded lines: an end that lands inside a folded block goes to the nearest visible line
+    // in the direction of the move, at the remembered column.
     if (EnableLineFoldings()) {
-        bool moved = false;
         if (start != mSelStart && n != mCaretline) {
             if (L && !L->visible) {
                 const int32_t found = start > mSelStart ? lm.nextVisibleLine(n) : lm.previousVisibleLine(n);
-                moved = true;
                 if (TextLinePtr f = lm.getLine(found)) {
                     const int32_t oldEnd = mSelStart + mSelLength;
                     start = offsetForXPos(f, caretDesiredColumn());
@@ -441,12 +441,10 @@ void CustomEditField::changeSelection(int32_t start, int32_t length, bool dblCli
             TextLinePtr E = lm.getLine(endLine);
             if (E && !E->visible) {
                 const int32_t found = length > mSelLength ? lm.nextVisibleLine(endLine) : lm.previousVisibleLine(endLine);
-                moved = true;
                 if (TextLinePtr f = lm.getLine(found))
                     length = std::max(0, offsetForXPos(f, caretDesiredColumn()) - start);
             }
         }
-        (void)moved;
     }
 
     // Never leave an end between the parts of a line end.
