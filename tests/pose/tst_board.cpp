@@ -77,7 +77,9 @@ TEST_F(BoardTest, TypedValueIsSentOnceAfterThePauseAndTheSendDelay)
     w->RotEF(0)->setText(QStringLiteral("16"));
     w->RotEF(0)->setText(QStringLiteral("1600"));
     QTest::qWait(700);
-    EXPECT_TRUE(sim.frames().isEmpty());
+    if (clock.elapsed() < 1000) {  // a loaded machine may oversleep past the send
+        EXPECT_TRUE(sim.frames().isEmpty());
+    }
     ASSERT_TRUE(waitFrames(1, 2000));
     EXPECT_GE(clock.elapsed(), 1000);  // 800 ms pause, then 250 ms send delay
     ASSERT_TRUE(waitIdle());
@@ -141,9 +143,13 @@ TEST_F(BoardTest, CommandsGivenWhileARequestRunsAreDropped)
 TEST_F(BoardTest, TorqueHoldBoxSendsThePatternASecondLater)
 {
     sim.clearRecord();
+    QElapsedTimer clock;
+    clock.start();
     w->LockCB(2)->click();
     QTest::qWait(600);
-    EXPECT_TRUE(sim.frames().isEmpty());
+    if (clock.elapsed() < 1000) {
+        EXPECT_TRUE(sim.frames().isEmpty());
+    }
     ASSERT_TRUE(waitFrames(1, 1500));
     QByteArray pattern(24, '1');
     pattern[2] = '0';

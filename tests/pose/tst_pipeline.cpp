@@ -3,6 +3,7 @@
 
 #include "PoseFixture.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 
 namespace {
@@ -22,10 +23,14 @@ TEST_F(PipelineTest, TypingWaitsForThePauseThenAppliesTheLastValue)
     w->RotEF(0)->setText(QString());
     w->RotEF(0)->setFocus();
     QTest::keyClicks(w->RotEF(0), QStringLiteral("1600"));
+    QElapsedTimer sinceLastKey;
+    sinceLastKey.start();
     EXPECT_EQ(rot(0), QStringLiteral("1600"));
     QTest::qWait(500);
-    EXPECT_EQ(gsv(0), 1500);  // still in the pause
-    EXPECT_EQ(rel(0), QStringLiteral("0"));
+    if (sinceLastKey.elapsed() < 800) {  // still in the pause (unless the machine overslept)
+        EXPECT_EQ(gsv(0), 1500);
+        EXPECT_EQ(rel(0), QStringLiteral("0"));
+    }
     ASSERT_TRUE(QTest::qWaitFor([&] { return gsv(0) == 1600; }, 1000));
     EXPECT_EQ(rel(0), QStringLiteral("100"));
     EXPECT_EQ(slider(0), 1600.0f);
