@@ -1974,7 +1974,8 @@ bool PoseWindow::menuAction(const QString &item)
     else if (item == QLatin1String("EditRedo"))
         DoUndoRedo(1);
     else if (item == QLatin1String("EditPaste"))
-        DoPaste(QApplication::clipboard()->mimeData()); else if (item == QLatin1String("ToolMotionAddMenu") || item == QLatin1String("ToolMotionOverwriteMenu"))
+        DoPaste(QApplication::clipboard()->mimeData());
+    else if (item == QLatin1String("ToolMotionAddMenu") || item == QLatin1String("ToolMotionOverwriteMenu"))
         WindowAccessors::show(WindowAccessors::Window::Motion);
     else if (item == QLatin1String("ToolPoseTorqueONMenu"))
         DoTorque(true);
