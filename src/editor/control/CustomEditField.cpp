@@ -667,6 +667,16 @@ void CustomEditField::Text(const QString &value)
 
 void CustomEditField::Undo()
 {
+    replayHistory(false);
+}
+
+void CustomEditField::Redo()
+{
+    replayHistory(true);
+}
+
+void CustomEditField::replayHistory(bool redo)
+{
     // A refused replay would still move records between the stacks and lose the history.
     if (ReadOnly()) {
         Platform::beep();
@@ -675,27 +685,10 @@ void CustomEditField::Undo()
     {
         LinesLock guard(lines());
         mIgnorerepaint = true;
-        UndoMgr()->Undo();
-    }
-    if (TextLinePtr line = lines()->getLine(mCaretline))
-        emit SelChanged(mCaretline + 1, mSelStart - line->Offset(), mSelLength);
-    HandleTextChanged();
-    if (!UndoMgr()->IsDirty())
-        lines()->clearDirtyLines();
-    mIgnorerepaint = false;
-    Redraw(false);
-}
-
-void CustomEditField::Redo()
-{
-    if (ReadOnly()) {
-        Platform::beep();
-        return;
-    }
-    {
-        LinesLock guard(lines());
-        mIgnorerepaint = true;
-        UndoMgr()->Redo();
+        if (redo)
+            UndoMgr()->Redo();
+        else
+            UndoMgr()->Undo();
     }
     if (TextLinePtr line = lines()->getLine(mCaretline))
         emit SelChanged(mCaretline + 1, mSelStart - line->Offset(), mSelLength);

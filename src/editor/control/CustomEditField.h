@@ -392,6 +392,8 @@ protected:
     Qt::KeyboardModifiers mKeyModifiers;
 
 private:
+    // Undo or redo one step under the lines lock, then the events and the redraw.
+    void replayHistory(bool redo);
     int32_t doubleClickTicks() const;
     QString lineEndsToDocument(const QString &text);
     void finishDrag();
