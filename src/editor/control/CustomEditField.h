@@ -35,6 +35,7 @@
 #include <optional>
 
 class QMenu;
+class QPainter;
 class QMimeData;
 class QScrollBar;
 
@@ -220,6 +221,22 @@ public:
     void ViewToCharPos(int32_t offset);
     void SetScrollbars(QScrollBar *horizontal, QScrollBar *vertical);
 
+    // ---- bracket matching and highlighted ranges ----
+    int32_t NextBlockChar(const QString &bracket, int32_t offset, QString &partner);
+    int32_t PreviousBlockChar(const QString &bracket, int32_t offset, QString &partner);
+    void HighlightClosingBlock(const QString &bracket, int32_t offset);
+    void HighlightOpeningBlock(const QString &bracket, int32_t offset);
+    void HighlightCharacterRange(int32_t offset, int32_t length, Color colour, bool rounded);
+    void ClearHighlightedCharacterRanges();
+    int32_t OpeningBlockLineForLine(int32_t line);
+    void CreateMouseOverBlockHighlight(int32_t line);
+    // The block outlined while the pointer rests on the fold markers; x and w are measured
+    // from the gutter's right edge.
+    struct BlockOutline {
+        int32_t startLine = 0, x = 0, y = 0, w = 0, h = 0;
+    };
+    std::optional<BlockOutline> MouseOverBlock;
+
     // ---- plumbing ----
     LineManager *private_lines() override { return lines(); }
     void receiveMessage(Message &message) override;
@@ -254,6 +271,7 @@ signals:
     void HorizontalScrollValueChanged();
     void VerticalScrollValueChanged();
     void ScrollValuesChanged();
+    void BlockCharsMatched(const QString &opening, int openingOffset, const QString &closing, int closingOffset);
 
 protected:
     // ---- framework event handlers ----
@@ -356,6 +374,12 @@ protected:
     void CalculateMaxVerticalSB();
     void CalculateMaxHorizontalSB();
     QFont textQFont() const;
+
+    // ---- bracket partner waiting to be shown ----
+    void PaintHighlightedBlock(QPainter &painter);
+    int32_t blockBeginPosX = -1;
+    int32_t blockBeginPosY = -1;
+    CharSelectionPtr MatchingBlockHighlight;
 
     // ---- state (names as the rest of the editor code knows them) ----
     static QPointer<CustomEditField> DragSource;

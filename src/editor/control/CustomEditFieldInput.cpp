@@ -93,7 +93,11 @@ int32_t CustomEditField::nextNonAlpha(int32_t pos)
 
 bool CustomEditField::IsBlockChar(const QString &c) const
 {
-    return c.size() == 1 && (kOpening.contains(c) || kClosing.contains(c));
+    // True when any character of c is one of the six brackets.
+    for (QChar ch : c)
+        if (kOpening.contains(ch) || kClosing.contains(ch))
+            return true;
+    return false;
 }
 
 // ---------------------------------------------------------------- keys

@@ -33,10 +33,22 @@ public:
     using CustomEditField::XYAtCharPos;
     using CustomEditField::TextHeight;
     using CustomEditField::SelectedTextDragImage;
+    using CustomEditField::IsBlockChar;
+    using CustomEditField::blockBeginPosX;
+    using CustomEditField::blockBeginPosY;
+    using CustomEditField::MatchingBlockHighlight;
+    using CustomEditField::HighlightedRanges;
     TextLinePtr textLine(int32_t i)
     {
         LinesLock guard(lines());
         return lines()->getLine(i);
+    }
+    // Block flags as the indentation pass leaves them, from a definition's block markers.
+    void markBlocks(HighlightDefinition &definition)
+    {
+        LinesLock guard(lines());
+        for (int32_t i = 0; i < lines()->Count(); ++i)
+            lines()->getLine(i)->UpdateIndentationState(&definition, QString(), GetLine(i));
     }
 };
 
