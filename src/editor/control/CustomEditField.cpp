@@ -141,8 +141,9 @@ LineManager *CustomEditField::lines()
 {
     if (!mLines) {
         mLines = std::make_unique<LineManager>(TextStorage(), mTabwidth);
-        if (TextStorage().Length() > 0)
-            mLines->setText(TextStorage().Length());
+        // Also an empty text has its one empty line: typing into a control whose text was
+        // never set must land in a line that is measured and painted.
+        mLines->setText(TextStorage().Length());
         MessageCenter::registerForMessage(this, mLines.get());
     }
     return mLines.get();
@@ -269,9 +270,18 @@ void CustomEditField::EnableLineFoldings(bool on)
 
 void CustomEditField::IndentVisually(bool on)
 {
+    if (on == mIndentVisually)
+        return;
     mIndentVisually = on;
-    InvalidateAllLines();
-    Redraw(false);
+    ReindentText();
+}
+
+void CustomEditField::KeepEntireTextIndented(bool on)
+{
+    if (on == mKeepEntireTextIndented)
+        return;
+    mKeepEntireTextIndented = on;
+    ReindentText();
 }
 
 void CustomEditField::ReadOnly(bool on)
@@ -284,6 +294,7 @@ void CustomEditField::ReadOnly(bool on)
 void CustomEditField::TabWidth(int32_t width)
 {
     mTabwidth = std::max(width, 1);
+    mIndentString.clear();
     if (mLines)
         mLines->TabWidth(mTabwidth);
     desiredColumnCharPos = -1;
@@ -1083,6 +1094,7 @@ void CustomEditField::paintEvent(QPaintEvent *)
     painter.setFont(textQFont());
     QPainterGraphics g(painter, width(), height());
     LinesLock guard(lines());
+    updateIndentation();
     LineManager &lm = *lines();
     const int32_t th = TextHeight();
     const int32_t gutter = LineNumOffset();

@@ -33,6 +33,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 
 class QMenu;
 class QPainter;
@@ -115,7 +116,8 @@ public:
     void DisplayLineNumbers(bool on);
     bool DisplayRightMarginMarker() const { return mDisplayrightmarginmarker; }
     void DisplayRightMarginMarker(bool on);
-    int32_t RightMarginAtPixel() const { return mRightmargin; }
+    // 0 stands for "the width of a default printed page" (in points), read on first use.
+    int32_t RightMarginAtPixel();
     void RightMarginAtPixel(int32_t x);
 
     // ---- behaviour switches ----
@@ -137,7 +139,7 @@ public:
     void IndentVisually(bool on);
     int32_t IndentPixels = 16;
     bool KeepEntireTextIndented() const { return mKeepEntireTextIndented; }
-    void KeepEntireTextIndented(bool on) { mKeepEntireTextIndented = on; }
+    void KeepEntireTextIndented(bool on);
     bool ReadOnly() const { return mReadOnly; }
     void ReadOnly(bool on);
     int32_t TabWidth() const { return mTabwidth; }
@@ -209,6 +211,40 @@ public:
     void SelectLine(int32_t line, bool redraw);
     void Copy();
     void Paste();
+    void loseFocus();
+
+    // ---- find, save, placeholders, diagnostics ----
+    // Finds text literally from startPos (< 0: the end of the selection) and selects the hit;
+    // its start, or -1. With wrapAround a miss beeps and searches once more from the start.
+    int32_t Find(const QString &text, bool ignoreCase, bool wrapAround, bool redraw, int32_t startPos);
+    enum class FileEncoding { ShiftJis, Utf8 };
+    // Writes the whole text, line ends as they are, replacing the file only once everything
+    // is written. False, with the reason in *error, when the file cannot be written or a
+    // character has no form in the encoding; the text then still counts as changed.
+    bool Save(const QString &path, const QString &fileType, FileEncoding encoding, QString *error = nullptr);
+    bool Save(const QString &path, FileEncoding encoding, QString *error = nullptr);
+    void SelectNextPlaceholder();
+    QString Stats();
+
+    // ---- indentation ----
+    QString indentStr(int32_t count);
+    void ReindentText();
+    void ReindentText(int32_t first, int32_t last);
+
+    // ---- bookmarks and the block under the mouse ----
+    // Bookmarked line numbers.
+    std::set<int32_t> &BookmarkTable();
+    void BookmarkTable(std::set<int32_t> table) { mBookmarktable = std::move(table); }
+    // The outline of the block under the mouse in the fold-marker zone: x and w measured from
+    // the text area's left edge, y and h in control coordinates.
+    struct BlockOutline {
+        int32_t startLine = 0;
+        int32_t x = 0;
+        int32_t y = 0;
+        int32_t w = 0;
+        int32_t h = 0;
+    };
+    std::optional<BlockOutline> MouseOverBlock;
 
     // ---- view services used by the input handling ----
     void Redraw(bool force);
@@ -347,10 +383,28 @@ protected:
     bool private_indentline(int32_t line, bool flag, QString &state);
 
     // ---- scanners ----
+    // A forward scan looks at pos + 1 onwards and gives the offset of the character found, or
+    // the text length; a backward scan looks at pos - 2 downwards and gives the offset after
+    // the character found, or 0. The character next to pos is always passed over.
     static bool IsAlpha(QChar c);
     static bool IsWhitespace(QChar c);
+    static bool IsAlpha(const QString &s);
+    static bool IsWhitespace(const QString &s);
+    static bool matchesRegex(const QString &pattern, const QString &text);
+    static QString Reverse(const QString &s);
     int32_t previousNonAlpha(int32_t pos);
     int32_t nextNonAlpha(int32_t pos);
+    int32_t nextAlpha(int32_t pos);
+    int32_t nextCharInSet(int32_t pos, const QString &pattern);
+    int32_t nextNonWhitespace(int32_t pos, int32_t limit);
+    int32_t previousAlpha(int32_t pos);
+    int32_t previousNonWhitespace(int32_t pos);
+    int32_t previousCharInSet(int32_t pos, const QString &pattern);
+    int32_t previousLineDelimiter(int32_t pos);
+    bool checkDoubleClick(int32_t x, int32_t y);
+    bool checkTripleClick(int32_t x, int32_t y);
+    void updateIndentation();
+    QString LTrimLines(const QString &text);
     bool IsBlockChar(const QString &c) const;
 
     // ---- autocompletion ----
@@ -442,6 +496,8 @@ private:
     bool mDisplayLineNumbers = false;
     bool mDisplayrightmarginmarker = false;
     int32_t mRightmargin = 0;
+    std::set<int32_t> mBookmarktable;
+    QString mIndentString;
     bool mEnablelinefoldings = false;
     bool mIgnorerepaint = true;
     bool mIndentVisually = false;

@@ -266,17 +266,34 @@ void CustomEditField::DeleteChars(bool forward)
         if (option)
             count = nextNonAlpha(CaretPos()) - CaretPos();
     }
+    if (!IndentVisually() && KeepEntireTextIndented()) {
+        // The indentation is the control's: it cannot be eaten from inside, and Backspace in
+        // it joins the line to the one before.
+        const int32_t col = CaretColumn();
+        const QString lineText = GetLine(CaretLine());
+        const QString before = lineText.left(col);
+        const bool inIndentation =
+            std::all_of(before.begin(), before.end(), [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); });
+        if (inIndentation) {
+            if (forward) {
+                const QChar c = col < lineText.size() ? lineText.at(col) : QChar();
+                if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) {
+                    Platform::beep();
+                    return;
+                }
+            } else if (col >= 1) {
+                // Back over the blanks and the whole line end before them (CR LF counts two).
+                const int32_t lineStart = CaretPos() - col;
+                const int32_t previousEnd = lineStart - int32_t(LineDelimiter().size());
+                if (lineStart > 0 && previousEnd >= 0 && Text(previousEnd, int32_t(LineDelimiter().size())) == LineDelimiter())
+                    count = CaretPos() - previousEnd;
+                else if (lineStart > 0)
+                    count = CaretPos() - lineStart + lines()->getLine(CaretLine() - 1)->delimiterLength;
+            }
+        }
+    }
     const int32_t start = forward ? SelStart() : SelStart() - count;
     private_remove(start, count, !forward);
-}
-
-bool CustomEditField::private_indentline(int32_t line, bool, QString &state)
-{
-    // Indenting by the block structure comes with the view's indentation work; lines keep
-    // what the user typed until then.
-    (void)line;
-    (void)state;
-    return false;
 }
 
 // ---------------------------------------------------------------- caret movement
@@ -587,10 +604,8 @@ void CustomEditField::Paste()
             return;  // motion data without a converter: nothing we can insert
         s = lineEndsToDocument(data->text());
     }
-    if (IndentVisually()) {
-        static const QRegularExpression leading(QStringLiteral("(^|(?<=\\r\\n|\\r|\\n))[ \\t]+"));
-        s.replace(leading, QString());
-    }
+    if (IndentVisually())
+        s = LTrimLines(s);
     SelText(s);
     InvalidateAllLines();
     Redraw(false);
@@ -717,32 +732,9 @@ void CustomEditField::Event_MouseUp(int x, int y)
     Dragging = false;
     if (x <= LineNumOffset())
         return;
-    if (isDoubleClick) {
-        // A completed double click: a third click nearby in time selects the line.
-        const bool near = std::abs(x - lastMouseUpX) <= 4 && std::abs(y - lastMouseUpY) <= 4;
-        const bool soon = Ticks() - lastClickTicks <= doubleClickTicks();
-        lastClickTicks = Ticks();
-        lastMouseUpX = x;
-        lastMouseUpY = y;
-        isDoubleClick = false;
-        if (near && soon) {
-            handleTripleClick();
-            return;
-        }
-    } else {
-        const bool near = std::abs(x - lastMouseUpX) <= 4 && std::abs(y - lastMouseUpY) <= 4;
-        const bool soon = Ticks() - lastClickTicks <= doubleClickTicks();
-        lastClickTicks = Ticks();
-        lastMouseUpX = x;
-        lastMouseUpY = y;
-        if (soon && near) {
-            isDoubleClick = true;
-            handleDoubleClick();
-            return;
-        }
-        if (soon)
-            isDoubleClick = false;
-    }
+    // A release that completes a triple click is not examined for a double click.
+    if (checkTripleClick(x, y) || checkDoubleClick(x, y))
+        return;
     emit MouseUp(x, y);
     isDoubleClick = false;
     if (DragTextOnDrag) {
@@ -780,44 +772,6 @@ bool CustomEditField::Event_MouseWheel(int, int, int deltaX, int deltaY)
 {
     changeScrollValues(ScrollPositionX() + 5 * deltaX, ScrollPosition() + deltaY);
     return false;
-}
-
-void CustomEditField::handleDoubleClick()
-{
-    const int32_t pos = CaretPos();
-    const int32_t n = TextLength();
-    TextLinePtr line = lines()->getLine(CaretLine());
-    if (line) {
-        if (TextPlaceholderPtr p = line->PlaceholderForOffset(pos + 1); p && line->Offset() + p->Offset() == pos) {
-            changeSelection(pos + 1, 0, true);
-            Redraw(false);
-            return;
-        }
-    }
-    const QChar c = TextStorage().charAt(pos);
-    auto runOf = [&](auto pred) {
-        int32_t a = pos, b = pos;
-        while (a > 0 && pred(TextStorage().charAt(a - 1)))
-            --a;
-        while (b < n && pred(TextStorage().charAt(b)))
-            ++b;
-        changeSelection(a, b - a, true);
-    };
-    const auto isLineEnd = [](QChar ch) { return ch == QLatin1Char('\r') || ch == QLatin1Char('\n'); };
-    if (pos < n && (c == QLatin1Char(' ') || c == QLatin1Char('\t')))
-        runOf([](QChar ch) { return ch == QLatin1Char(' ') || ch == QLatin1Char('\t'); });
-    else if (pos < n && IsAlpha(c))
-        runOf([](QChar ch) { return IsAlpha(ch); });
-    else if (pos < n && !isLineEnd(c))
-        runOf([&](QChar ch) { return !IsAlpha(ch) && !ch.isSpace(); });
-    else if (pos > 0 && IsAlpha(TextStorage().charAt(pos - 1)))
-        runOf([](QChar ch) { return IsAlpha(ch); });
-    Redraw(false);
-}
-
-void CustomEditField::handleTripleClick()
-{
-    SelectLine(CaretLine(), true);
 }
 
 void CustomEditField::HandleDragOnGutter(int32_t x, int32_t y)
