@@ -231,20 +231,10 @@ public:
     void ReindentText();
     void ReindentText(int32_t first, int32_t last);
 
-    // ---- bookmarks and the block under the mouse ----
+    // ---- bookmarks ----
     // Bookmarked line numbers.
     std::set<int32_t> &BookmarkTable();
     void BookmarkTable(std::set<int32_t> table) { mBookmarktable = std::move(table); }
-    // The outline of the block under the mouse in the fold-marker zone: x and w measured from
-    // the text area's left edge, y and h in control coordinates.
-    struct BlockOutline {
-        int32_t startLine = 0;
-        int32_t x = 0;
-        int32_t y = 0;
-        int32_t w = 0;
-        int32_t h = 0;
-    };
-    std::optional<BlockOutline> MouseOverBlock;
 
     // ---- view services used by the input handling ----
     void Redraw(bool force);
