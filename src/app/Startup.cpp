@@ -13,6 +13,7 @@
 #include "board/CMDModule.h"
 #include "board/ControllerWindow.h"
 #include "compiler/ProgClass.h"
+#include "editor/find/SuggestionWindow.h"
 #include "editor/highlight/TQMBModule.h"
 #include "pose/PoseWindow.h"
 #include "robotdata/PreferModule.h"
@@ -84,6 +85,8 @@ void _EarlyStartup()
         prog->CompileExecute(text);
         return prog;
     };
+    // Code editors open this pop-up for their completions.
+    SuggestionWindow::install();
 }
 
 void _MakeDefaultView()
