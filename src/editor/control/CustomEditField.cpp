@@ -589,7 +589,13 @@ void CustomEditField::private_replace(int32_t offset, int32_t length, const QStr
         if (!old.isEmpty())
             emit TextRemoved(offset, old);
         emit TextInserted(offset, text);
-        (void)noBracketMatch;  // partner highlighting belongs to the view
+        // A typed bracket shows its partner.
+        if (!noBracketMatch && text.size() == 1 && HighlightMatchingBrackets && IsBlockChar(text)) {
+            if (QStringLiteral(")]}").contains(text))
+                HighlightOpeningBlock(text, offset);
+            else
+                HighlightClosingBlock(text, offset);
+        }
     }
 }
 

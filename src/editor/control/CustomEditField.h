@@ -350,6 +350,9 @@ protected:
     void updateDesiredColumn(int32_t pos);
     int32_t caretDesiredColumn();
     void enableBlinker(bool on);
+    void checkBracketAt(int32_t offset);
+    int32_t lineStartOf(int32_t offset);
+    int32_t lineTextEndOf(int32_t offset);
     void moveCaretLeft(bool commandKey);
     void moveCaretRight(bool commandKey);
     void moveCaretUp(bool optionKey, bool commandKey);

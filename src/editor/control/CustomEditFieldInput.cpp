@@ -167,6 +167,9 @@ bool CustomEditField::HandleKeyDown(const QString &key)
     const bool command = mKeyModifiers.testFlag(Qt::ControlModifier);
     const bool control = mKeyModifiers.testFlag(Qt::MetaModifier);
     auto finish = [this] {
+        // The outline of the block under the mouse follows the caret line.
+        if (MouseOverBlock)
+            CreateMouseOverBlockHighlight(CaretLine());
         mIgnorerepaint = false;
         Redraw(false);
         return true;
@@ -294,124 +297,6 @@ void CustomEditField::DeleteChars(bool forward)
     }
     const int32_t start = forward ? SelStart() : SelStart() - count;
     private_remove(start, count, !forward);
-}
-
-// ---------------------------------------------------------------- caret movement
-
-void CustomEditField::moveCaretLeft(bool commandKey)
-{
-    const bool shift = mKeyModifiers.testFlag(Qt::ShiftModifier);
-    const bool option = mKeyModifiers.testFlag(Qt::AltModifier);
-    const int32_t S = SelStart(), L = SelLength(), E = S + L, C = CaretPos();
-    if (shift) {
-        // The caret stays put as the anchor; the end away from it moves.
-        if (C < E) {
-            changeSelection(S, L - 1, false);
-        } else {
-            int32_t p = S - 1;
-            if (commandKey)
-                p = lines()->lineStart(lines()->getLineNumberForOffset(std::max(S, 0), 0));
-            else if (option)
-                p = previousNonAlpha(S);
-            p = std::max(p, 0);
-            changeSelection(p, E - p, false);
-        }
-    } else if (L < 1) {
-        int32_t step = 1;
-        if (commandKey)
-            step = S - lines()->lineStart(lines()->getLineNumberForOffset(S, 0));
-        else if (option)
-            step = S - previousNonAlpha(S);
-        changeSelection(S - step, 0, false);
-    } else {
-        changeSelection(S, 0, false);
-    }
-    updateDesiredColumn(CaretPos());
-}
-
-void CustomEditField::moveCaretRight(bool commandKey)
-{
-    const bool shift = mKeyModifiers.testFlag(Qt::ShiftModifier);
-    const bool option = mKeyModifiers.testFlag(Qt::AltModifier);
-    const int32_t S = SelStart(), L = SelLength(), E = S + L, C = CaretPos();
-    auto lineTextEnd = [this](int32_t offset) {
-        TextLinePtr line = lines()->getLine(lines()->getLineNumberForOffset(offset, 0));
-        return line ? line->Offset() + line->Length() - line->delimiterLength : offset;
-    };
-    if (shift) {
-        if (S < C) {
-            changeSelection(S + 1, L - 1, false);
-        } else {
-            int32_t p = E + 1;
-            if (commandKey)
-                p = lineTextEnd(E);
-            else if (option)
-                p = nextNonAlpha(E);
-            p = std::min(p, TextLength());
-            changeSelection(S, p - S, false);
-        }
-    } else if (L < 1) {
-        int32_t step = 1;
-        if (commandKey)
-            step = lineTextEnd(S) - S;
-        else if (option)
-            step = nextNonAlpha(S) - S;
-        changeSelection(S + step, 0, false);
-    } else {
-        changeSelection(E, 0, false);
-    }
-    updateDesiredColumn(CaretPos());
-}
-
-void CustomEditField::moveCaretUp(bool optionKey, bool commandKey)
-{
-    const bool shift = mKeyModifiers.testFlag(Qt::ShiftModifier);
-    const int32_t S = SelStart(), L = SelLength(), E = S + L, C = CaretPos();
-    if (!shift && L > 0) {
-        changeSelection(S, 0, false);
-        return;
-    }
-    LineManager &lm = *lines();
-    int32_t n = lm.getLineNumberForOffset(S < C ? S : E, 0);
-    const int32_t step = commandKey ? ScrollPosition() + MaxVisibleLines() : optionKey ? MaxVisibleLines() - 1 : 1;
-    n -= std::max(step, 1);
-    int32_t t = 0;
-    if (n < 0)
-        n = 0;
-    else
-        t = offsetForXPos(lm.getLine(n), caretDesiredColumn());
-    if (shift)
-        changeSelection(std::min(C, t), std::abs(t - C), false);
-    else
-        changeSelection(t, 0, false);
-    if (n < ScrollPosition())
-        changeScrollValues(ScrollPositionX(), n);
-}
-
-void CustomEditField::moveCaretDown(bool optionKey, bool commandKey)
-{
-    const bool shift = mKeyModifiers.testFlag(Qt::ShiftModifier);
-    const int32_t S = SelStart(), L = SelLength(), E = S + L, C = CaretPos();
-    if (!shift && L > 0) {
-        changeSelection(E, 0, false);
-        return;
-    }
-    LineManager &lm = *lines();
-    int32_t n = lm.getLineNumberForOffset(S < C ? S : E, 0);
-    const int32_t step = commandKey ? lm.Count() - 1 - ScrollPosition() : optionKey ? MaxVisibleLines() - 1 : 1;
-    n += std::max(step, 1);
-    int32_t t;
-    if (n < lm.Count()) {
-        t = offsetForXPos(lm.getLine(n), caretDesiredColumn());
-    } else {
-        n = lm.Count() - 1;
-        TextLinePtr last = lm.getLine(n);
-        t = last ? last->Offset() + last->Length() : TextLength();
-    }
-    if (shift)
-        changeSelection(std::min(C, t), std::abs(t - C), false);
-    else
-        changeSelection(t, 0, false);
 }
 
 // ---------------------------------------------------------------- focus

@@ -178,6 +178,26 @@ void CustomEditField::handleDoubleClick()
         return;
     }
     const QChar c = text.charAt(at);
+    // A bracket selects what lies between it and its partner; one without a partner is
+    // punctuation like any other.
+    if (IsBlockChar(QString(c))) {
+        QString partner;
+        if (QStringLiteral("([{").contains(c)) {
+            const int32_t end = NextBlockChar(QString(c), at, partner);
+            if (end > at) {
+                changeSelection(at + 1, end - at - 1, true);
+                Redraw(false);
+                return;
+            }
+        } else {
+            const int32_t begin = PreviousBlockChar(QString(c), at, partner);
+            if (begin >= 0) {
+                changeSelection(begin + 1, at - begin - 1, true);
+                Redraw(false);
+                return;
+            }
+        }
+    }
     // The run of one class of characters around the one clicked; blank runs stay on their line.
     auto runOf = [&](auto pred) {
         int32_t a = at, b = at + 1;
