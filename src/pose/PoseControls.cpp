@@ -1,13 +1,37 @@
 #include "pose/PoseControls.h"
 
+#include "robotdata/QKModule.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
 
-QPoint wheelDeltas(const QWheelEvent *e)
+namespace {
+// Adds one axis's delta to its rest and takes the whole steps out of it.
+int takeSteps(int &rest, int delta, int unit)
 {
-    const QPoint a = e->angleDelta();
-    return {a.x() * 10 / 120, -a.y() * 10 / 120};
+    if ((rest > 0 && delta < 0) || (rest < 0 && delta > 0))
+        rest = 0;
+    rest += delta;
+    const int steps = rest / unit;
+    rest -= steps * unit;
+    return steps;
+}
+} // namespace
+
+QPoint WheelSteps::take(QPoint angleDelta, bool fine)
+{
+    // Without Option a value moves in tens, so only whole notches count.
+    const int unit = fine ? 12 : 120;
+    const int perStep = fine ? 1 : 10;
+    const int x = takeSteps(mRest.rx(), angleDelta.x(), unit);
+    const int y = takeSteps(mRest.ry(), angleDelta.y(), unit);
+    return {x * perStep, -y * perStep};
+}
+
+QPoint WheelSteps::take(const QWheelEvent *e)
+{
+    return take(e->angleDelta(), QKModule::optionKeyDown());
 }
 
 PoseCanvas::PoseCanvas(QWidget *parent) : QWidget(parent)
@@ -68,9 +92,9 @@ void PoseCanvas::leaveEvent(QEvent *)
 
 void PoseCanvas::wheelEvent(QWheelEvent *e)
 {
-    const QPoint d = wheelDeltas(e);
+    const QPoint d = mWheel.take(e);
     const QPoint p = e->position().toPoint();
-    const bool handled = mouseWheel ? mouseWheel(p.x(), p.y(), d.x(), d.y()) : false;
+    const bool handled = mouseWheel && !d.isNull() ? mouseWheel(p.x(), p.y(), d.x(), d.y()) : false;
     e->setAccepted(handled);
 }
 
@@ -155,9 +179,9 @@ PoseField::PoseField(QWidget *parent) : QLineEdit(parent)
 
 void PoseField::wheelEvent(QWheelEvent *e)
 {
-    const QPoint d = wheelDeltas(e);
+    const QPoint d = mWheel.take(e);
     const QPoint p = e->position().toPoint();
-    if (mouseWheel)
+    if (mouseWheel && !d.isNull())
         mouseWheel(p.x(), p.y(), d.x(), d.y());
     e->ignore();
 }

@@ -6,8 +6,24 @@
 
 #include <QImage>
 #include <QLineEdit>
+#include <QPoint>
 #include <QWidget>
 #include <functional>
+
+// Turns wheel events into this program's wheel amounts: one notch (120 units of Qt's
+// angle delta) is 10, and a turn away from the user (a positive vertical delta) lowers a
+// value. A high-resolution wheel or a touchpad sends a notch in small parts; they are
+// added up, so that 120 units of any mix make one step of 10. With the Option key held
+// a value moves by single units, one for every 12. A turn the other way starts afresh.
+class WheelSteps {
+public:
+    // The amounts ready after adding angleDelta; (0, 0) while less than a step is in.
+    QPoint take(QPoint angleDelta, bool fine);
+    QPoint take(const QWheelEvent *e);
+
+private:
+    QPoint mRest;
+};
 
 class PoseCanvas : public QWidget {
     Q_OBJECT
@@ -35,6 +51,7 @@ protected:
 private:
     QImage mBackdrop;
     bool mTracking = false;
+    WheelSteps mWheel;
 };
 
 class PoseRowPanel : public QWidget {
@@ -92,8 +109,7 @@ public:
 
 protected:
     void wheelEvent(QWheelEvent *e) override;
-};
 
-// The wheel amounts of an event in this program's units: one notch is 10, and a turn
-// away from the user (a positive vertical delta) lowers a value.
-QPoint wheelDeltas(const QWheelEvent *e);
+private:
+    WheelSteps mWheel;
+};

@@ -28,9 +28,8 @@ namespace {
 QPointer<PoseWindow> sInstance;
 } // namespace
 
-std::function<QString(const QString &)> PoseWindow::askName = [](const QString &name) {
-    return SaveWindow::Rename(name, PoseWindow::current());
-};
+std::function<QString(const QString &, const QString &)> PoseWindow::askName =
+    [](const QString &name, const QString &note) { return SaveWindow::Rename(name, PoseWindow::current(), note); };
 std::function<QAction *(QMenu *)> PoseWindow::popUp = [](QMenu *menu) { return menu->exec(QCursor::pos()); };
 
 PoseWindow *PoseWindow::instance()
@@ -136,8 +135,9 @@ bool PoseWindow::eventFilter(QObject *watched, QEvent *e)
     if (e->type() == QEvent::Wheel) {
         for (int i = 0; i < kServos; ++i) {
             if (watched == mServoRS[i]) {
-                const QPoint d = wheelDeltas(static_cast<QWheelEvent *>(e));
-                ServoRS_MouseWheel(i, d.x(), d.y());
+                const QPoint d = mSliderWheel[i].take(static_cast<QWheelEvent *>(e));
+                if (!d.isNull())
+                    ServoRS_MouseWheel(i, d.x(), d.y());
                 e->ignore();
                 return true;
             }

@@ -7,6 +7,7 @@
 
 #include "app/MenuHandler.h"
 #include "library/MotionWindowLink.h"
+#include "pose/PoseControls.h"
 #include "pose/PoseLayout.h"
 #include "robotdata/WindowLinks.h"
 
@@ -149,6 +150,8 @@ public:
     void ServoPP_MouseExit(int i);
     void LockCB_Action(int i);
     void AdjBB_Action(int i, int menuValue);
+    // Marks the coefficient menu's row of the coefficient that AdjEF(i) holds.
+    void markCoefficientRow(int i);
     void ZeroOV_MouseDown(int i);
     void ServoUp_MouseDown(int i);
     void ServoDW_MouseDown(int i);
@@ -211,8 +214,11 @@ public:
     void SaveCB_Action(int kind);
     // The preset string of a kind built from the window's fields.
     QByteArray presetString(int kind) const;
-    // The name dialog and the pop-up menu; tests replace them.
-    static std::function<QString(const QString &name)> askName;
+    // The home a home preset stores for a servo.
+    int32_t homeToStore(int servo) const;
+    // The name dialog (with a note on what saving also does, or none) and the pop-up
+    // menu; tests replace them.
+    static std::function<QString(const QString &name, const QString &note)> askName;
     static std::function<QAction *(QMenu *menu)> popUp;
 
     // ---- pose lines and history ----
@@ -316,4 +322,5 @@ private:
     MyPicBtnClass *mHomeCB = nullptr;
     QTimer *mChangeAdjustTimer = nullptr;
     SliderChangeTimer *mEditSliderTimer = nullptr;
+    std::array<WheelSteps, kServos> mSliderWheel{};
 };

@@ -11,6 +11,7 @@
 #include "board/USBNotificationClass.h"
 #include "pose/PlatformSpeech.h"
 #include "pose/PoseControls.h"
+#include "pose/SliderChangeTimer.h"
 #include "robotdata/PreferModule.h"
 #include "robotdata/QKModule.h"
 
@@ -100,12 +101,20 @@ void PoseWindow::DoGoHome()
 {
     if (!requestIdle())
         return;
+    // A value still in its typing pause would move its servo away from home afterwards,
+    // and a send still waiting is overtaken by going home.
+    mEditSliderTimer->cancel();
+    mSliderTimer->stop();
     mStopAngle = true;
     for (int i = 0; i < kServos; ++i) {
         CMDModule::gSv[i]->Dv(CMDModule::gHm[i]);
-        mRotEF[i]->setText(QString::number(CMDModule::gHm[i]));
+        setRotEF(i, QString::number(CMDModule::gHm[i]));
     }
     mStopAngle = false;
+    // Going home is an edit of the pose like any other: the history gets it, so that an
+    // undo after it goes back to the home pose and not past it.
+    mUndoRedo = false;
+    SetSliderValue();
     if (controller()->mConnected)
         controller()->Cmd_GoHome();
 }
@@ -259,8 +268,16 @@ void PoseWindow::setLockCB(int servo, bool ticked)
 
 void PoseWindow::setRotEF(int servo, const QString &text)
 {
-    if (servo >= 0 && servo < kServos)
+    if (servo < 0 || servo >= kServos)
+        return;
+    if (mRotEF[servo]->text() != text) {
         mRotEF[servo]->setText(text);
+        return;
+    }
+    // The same text raises no change, yet the home may have moved under it (Set as home,
+    // a home preset): run the field's change anyway so that the relative field and the
+    // slider agree with the new home.
+    RotEF_TextChange(servo);
 }
 
 void PoseWindow::setTorqEF(int servo, const QString &text)

@@ -15,6 +15,7 @@
 #include "robotdata/PreferModule.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -241,7 +242,9 @@ QObject *PoseWindow::makeControl(const PoseLayout::Control &c)
         static const std::array<QString (*)(), 4> texts{&LocalizeModule::kTeachC, &LocalizeModule::kTorqueC,
                                                         &LocalizeModule::kAdjustC, &LocalizeModule::kZeroPosC};
         auto *l = new QLabel(texts[i](), parent);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        // The kind menu's arrow sits in the label's lower right corner: the text stands
+        // above it, level with the slot menu beside it, so that both stay readable.
+        l->setAlignment(Qt::AlignRight | Qt::AlignTop);
         l->setFont(pixelFont(11, false));
         mTeachLV[i] = l;
         return l;
@@ -394,11 +397,19 @@ void PoseWindow::openControls()
         QMenu *menu = mAdjBB[i]->menu();
         static const std::array<const char *, 13> rows{"-10", "-5", "-4", "-3", "-2", "-1", "0",
                                                        "+1",  "+2", "+3", "+4", "+5", "+10"};
+        // The row of the coefficient in force carries the mark, as in the teaching-time
+        // menu: "0" at first, then whatever the field holds.
+        auto *marks = new QActionGroup(menu);
+        marks->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
         for (int m = 0; m < int(rows.size()); ++m) {
             QAction *a = menu->addAction(QString::fromLatin1(rows[m]));
             a->setData(m);
+            a->setCheckable(true);
+            marks->addAction(a);
             connect(a, &QAction::triggered, this, [this, i, m] { AdjBB_Action(i, m); });
         }
+        markCoefficientRow(i);
+        connect(mAdjEF[i], &QLineEdit::textChanged, this, [this, i] { markCoefficientRow(i); });
         mZeroOV[i]->setToolTip(LocalizeModule::kGoHome());
     }
 

@@ -28,9 +28,12 @@ QString PoseWindow::GetMotionData()
 {
     QString line = QStringLiteral("1\tP\tZpose%1\t").arg(PreferModule::CountMotion());
     for (int i = 0; i < kServos; ++i) {
-        const QString t = mRelaEF[i]->text();
-        // A field left holding something other than a number did not move its servo.
-        line += isNumber(t) ? t : QString::number(CMDModule::gSv[i]->Dv() - CMDModule::gHm[i]);
+        // A field left holding something other than a number did not move its servo. A
+        // number goes in as the whole number the servo was given: a blank, TAB or line end
+        // around it would shift every later field of the line.
+        const QString t = QKModule::CheckValueString(mRelaEF[i]->text());
+        line += isNumber(t) ? QString::number(toInt32(t.trimmed().toDouble()))
+                            : QString::number(CMDModule::gSv[i]->Dv() - CMDModule::gHm[i]);
         line += u'\t';
     }
     line += QStringLiteral("1\t");
@@ -43,11 +46,15 @@ void PoseWindow::DoApplyPose(const QByteArray &motionText)
 }
 
 namespace {
-// The first line of a text, whatever its line ends.
-QString firstLine(const QString &text)
+// The first line of a text that is not empty, whatever its line ends: an empty line
+// ahead of the pose (a copy that began with a line end) would blank every field.
+QString firstPoseLine(const QString &text)
 {
-    const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
-    return end < 0 ? text : text.left(end);
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    for (const QString &line : text.split(lineEnd))
+        if (!line.isEmpty())
+            return line;
+    return {};
 }
 } // namespace
 
@@ -56,7 +63,10 @@ void PoseWindow::DoApplyPose(const QString &poseText)
     // An empty text would blank every relative field; there is no pose in it.
     if (poseText.isEmpty() || QKModule::CheckProgramData(QStringView(poseText)) != 1)
         return;
-    const QStringList fields = firstLine(poseText).split(u'\t');
+    const QString line = firstPoseLine(poseText);
+    if (line.isEmpty())
+        return;
+    const QStringList fields = line.split(u'\t');
     for (int k = 0; k < kServos; ++k) {
         mStopAngle = true;
         mRelaEF[k]->setText(fields.value(3 + k));
@@ -83,7 +93,8 @@ void PoseWindow::DoApplyProgram(const QString &text)
     const QStringList list = values.split(u',');
     for (int k = 0; k < kServos; ++k) {
         mStopAngle = true;
-        const QString v = list.value(k);
+        // Blanks are gone but TABs stay: a value is written without the TABs around it.
+        const QString v = list.value(k).trimmed();
         if (isNumber(v))
             mRelaEF[k]->setText(v);
     }

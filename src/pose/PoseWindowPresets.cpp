@@ -4,9 +4,11 @@
 #include "pose/PoseWindowSupport.h"
 
 #include "app/LocalizeModule.h"
+#include "board/AngleClass.h"
 #include "board/CMDModule.h"
 #include "board/ControllerWindow.h"
 #include "pose/PoseControls.h"
+#include "pose/SliderChangeTimer.h"
 #include "robotdata/PreferModule.h"
 #include "robotdata/QKModule.h"
 
@@ -15,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QMenu>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTimer>
 #include <algorithm>
@@ -82,6 +85,17 @@ void PoseWindow::ApplyCB_Action(int kind)
         controller()->Cmd_TorquePower();
 }
 
+// The number, not the text as shown: a blank or a stray letter would break the slot, and
+// a field that holds no number ("abc" left after a typo) did not move its servo, so the
+// servo's current position stands for it.
+int32_t PoseWindow::homeToStore(int servo) const
+{
+    const QString text = QKModule::CheckValueString(mRotEF[servo]->text());
+    if (!isNumber(text))
+        return CMDModule::gSv[servo]->Dv();
+    return std::clamp(toInt32(text.trimmed().toDouble()), 0, kMaxPosition);
+}
+
 QByteArray PoseWindow::presetString(int kind) const
 {
     QByteArray s;
@@ -90,8 +104,7 @@ QByteArray PoseWindow::presetString(int kind) const
         case 0: s += mLockCB[i]->isChecked() ? '1' : '0'; break;
         case 1: s += char(std::clamp(leadingInt(mTorqEF[i]->text()), 0, 100) + 48); break;
         case 2: s += char(std::clamp(leadingInt(mAdjEF[i]->text()), -10, 10) + 48); break;
-        // The number, not the text as shown: a blank or a stray letter would break the slot.
-        case 3: s += QByteArray::number(leadingInt(mRotEF[i]->text())) + ','; break;
+        case 3: s += QByteArray::number(homeToStore(i)) + ','; break;
         default: break;
         }
     }
@@ -100,7 +113,13 @@ QByteArray PoseWindow::presetString(int kind) const
 
 void PoseWindow::SaveCB_Action(int kind)
 {
-    QString name = askName(mTeachPM[kind]->currentText());
+    // A home preset also makes the current pose the home of every servo: the dialog says so.
+    const QString note = kind == 3 ? tr("Saving also makes the current pose the home position of all 24 servos.")
+                                   : QString();
+    QPointer<PoseWindow> self(this);
+    QString name = askName(mTeachPM[kind]->currentText(), note);
+    if (!self)
+        return;
     name.remove(u'\r').remove(u'\n');
     if (name.isEmpty())
         return;
@@ -112,6 +131,10 @@ void PoseWindow::SaveCB_Action(int kind)
     const int slot = mTeachPM[kind]->currentIndex();
     if (slot < 0 || slot >= PreferModule::kPresetSlots)
         return;
+    // A value typed a moment ago is applied first, so that the stored homes and the home
+    // positions made from the current pose are the same numbers.
+    if (kind == 3)
+        mEditSliderTimer->flush();
     const QByteArray s = presetString(kind);
     if (kind == 3)
         QKModule::SetPoseAsHome(CMDModule::gSv);

@@ -12,7 +12,9 @@
 #include "robotdata/PreferModule.h"
 #include "robotdata/QKModule.h"
 
+#include <QAction>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -34,9 +36,12 @@ void PoseWindow::RotEF_TextChange(int i)
         return;
     }
     const int32_t v = toInt32(cleaned.trimmed().toDouble());
-    if (mStopAngle)
+    if (mStopAngle) {
+        // A whole pose written at once (undo, paste, a reply) overtakes a value of this
+        // servo still in its typing pause.
+        mEditSliderTimer->drop(i);
         ChangeServoValue(i, v, 0);
-    else
+    } else
         mEditSliderTimer->Change(i, v, 0);
     DoSetAngleFieldColor(i, leadingInt(f->text()));
 }
@@ -70,7 +75,7 @@ void PoseWindow::ServoRS_valueChanged(int i, float value)
 
 void PoseWindow::EditSliderTimer_Action()
 {
-    ChangeServoValue(mEditSliderTimer->mIndex, mEditSliderTimer->mValue, mEditSliderTimer->mType);
+    mEditSliderTimer->flush();
 }
 
 void PoseWindow::ChangeServoValue(int32_t servo, int32_t value, int32_t kind)
@@ -236,6 +241,14 @@ void PoseWindow::LockCB_Action(int)
     // action waits for the link instead of dropping the pattern.
     mTorqueOnOffTimer->setSingleShot(true);
     mTorqueOnOffTimer->start();
+}
+
+void PoseWindow::markCoefficientRow(int i)
+{
+    // A coefficient with no row of its own (7, from the wheel with Option held) marks none.
+    const int c = leadingInt(mAdjEF[i]->text());
+    for (QAction *a : mAdjBB[i]->menu()->actions())
+        a->setChecked(leadingInt(a->text()) == c);
 }
 
 void PoseWindow::AdjBB_Action(int i, int menuValue)

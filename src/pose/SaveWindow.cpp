@@ -40,9 +40,25 @@ void SaveWindow::OKbtn_Action()
     accept();
 }
 
-QString SaveWindow::Rename(const QString &name, QWidget *parent)
+void SaveWindow::showNote(const QString &note)
+{
+    mNoteLV = new QLabel(note, this);
+    mNoteLV->setObjectName(QStringLiteral("NoteLV"));
+    mNoteLV->setWordWrap(true);
+    const int height = mNoteLV->heightForWidth(360);
+    mNoteLV->setGeometry(20, 60, 360, height);
+    // The buttons move down below the note; the dialog grows by as much.
+    const int grow = height + 6;
+    for (QPushButton *b : {mOKbtn, mCancelBtn})
+        b->move(b->x(), b->y() + grow);
+    setFixedSize(400, 107 + grow);
+}
+
+QString SaveWindow::Rename(const QString &name, QWidget *parent, const QString &note)
 {
     SaveWindow dialog(parent);
+    if (!note.isEmpty())
+        dialog.showNote(note);
     dialog.mNameEF->setText(name);
     dialog.exec();
     return dialog.mOK ? dialog.mName : QString();

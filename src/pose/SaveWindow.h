@@ -20,15 +20,20 @@ public:
     QLineEdit *NameEF() const { return mNameEF; }
     QPushButton *OKbtn() const { return mOKbtn; }
     QPushButton *CancelBtn() const { return mCancelBtn; }
+    // The note under the name; nullptr when the dialog has none.
+    QLabel *NoteLV() const { return mNoteLV; }
 
     // Shows the dialog with the name and returns the name saved, or "" when cancelled.
-    static QString Rename(const QString &name, QWidget *parent = nullptr);
+    // A note, when given, tells under the name what saving will also do.
+    static QString Rename(const QString &name, QWidget *parent = nullptr, const QString &note = {});
 
 private:
     void OKbtn_Action();
+    void showNote(const QString &note);
 
     QLabel *mLabel1 = nullptr;
     QLineEdit *mNameEF = nullptr;
     QPushButton *mOKbtn = nullptr;
     QPushButton *mCancelBtn = nullptr;
+    QLabel *mNoteLV = nullptr;
 };

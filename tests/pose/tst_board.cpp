@@ -25,6 +25,16 @@ QList<QByteArray> lettersOf(const QList<Frame> &frames)
     return out;
 }
 
+// The 24 positions an angle frame carries.
+QList<int> framePositions(const Frame &f)
+{
+    QList<int> out;
+    const QByteArray codes = f.bytes.mid(6, 48);
+    for (int i = 0; i + 1 < codes.size(); i += 2)
+        out.append(AngleClass(codes.mid(i, 2)).Dv());
+    return out;
+}
+
 QByteArray positionCodes()
 {
     QByteArray out;
@@ -89,6 +99,60 @@ TEST_F(BoardTest, TypedValueIsSentOnceAfterThePauseAndTheSendDelay)
     EXPECT_EQ(frames[0].bytes, "*C01SS" + positionCodes() + "\r\n");
     EXPECT_EQ(sim.positions()[0], 1600);
     EXPECT_EQ(w->mPoseData.size(), 2);  // the sent pose is in the history
+}
+
+TEST_F(BoardTest, TypingIntoAKneeWithTheLinkOnWaitsAndSendsBothKneesTogether)
+{
+    PreferModule::gUseDLinkKnee = true;
+    const int home9 = CMDModule::gHm[8], home12 = CMDModule::gHm[11];
+    sim.clearRecord();
+    QElapsedTimer sinceLastKey;
+    w->RelaEF(8)->setText(QString());
+    w->RelaEF(8)->setFocus();
+    QTest::keyClicks(w->RelaEF(8), QStringLiteral("120"));  // R9
+    sinceLastKey.start();
+    QTest::qWait(500);
+    if (sinceLastKey.elapsed() < 800) {  // still in the typing pause (unless the machine overslept)
+        EXPECT_TRUE(sim.frames().isEmpty());
+    }
+    ASSERT_TRUE(waitFrames(1, 3000));
+    ASSERT_TRUE(waitIdle());
+    QTest::qWait(1200);  // anything still on its way
+    const QList<Frame> frames = sim.frames();
+    ASSERT_FALSE(frames.isEmpty());
+    for (const Frame &f : frames) {
+        ASSERT_EQ(f.letters, "SS");
+        const QList<int> p = framePositions(f);
+        ASSERT_EQ(p.size(), 24);
+        EXPECT_EQ(p[8] - home9, -(p[11] - home12)) << "the knees out of step in a frame";
+    }
+    EXPECT_EQ(framePositions(frames.last())[8], home9 + 120);
+    EXPECT_EQ(framePositions(frames.last())[11], home12 - 120);
+    EXPECT_EQ(frames.last().bytes, "*C01SS" + positionCodes() + "\r\n");
+    PreferModule::gUseDLinkKnee = false;
+}
+
+TEST_F(BoardTest, UndoAfterHomeAndANudgeSendsTheHomePose)
+{
+    bulkRot(0, QStringLiteral("1800"));
+    bulkRot(6, QStringLiteral("1200"));
+    w->SliderTimer_Action();
+    ASSERT_TRUE(waitIdle());
+    w->menuAction(QStringLiteral("ToolPoseHomeMenu"));
+    ASSERT_TRUE(waitIdle());
+    QByteArray home;
+    for (int i = 0; i < 24; ++i)
+        home += AngleClass(CMDModule::gHm[i]).HL();
+
+    w->TargetServoEnter(2);
+    ASSERT_TRUE(w->Event_KeyDown(QStringLiteral("f")));  // one nudge of R3, sent
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.positions()[2] == CMDModule::gHm[2] + 10; }, 3000));
+    ASSERT_TRUE(waitIdle());
+    QTest::qWait(300);
+    sim.clearRecord();
+    w->menuAction(QStringLiteral("EditUndo"));
+    ASSERT_TRUE(waitFrames(1));
+    EXPECT_EQ(sim.frames()[0].bytes, "*C01SS" + home + "\r\n");
 }
 
 TEST_F(BoardTest, ToolbarCommandsGoOnTheWire)

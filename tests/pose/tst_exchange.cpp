@@ -126,6 +126,94 @@ TEST_F(ExchangeTest, ANonNumericPoseValueStaysInItsFieldAndMovesNothing)
     EXPECT_EQ(w->GetMotionData().section(u'\t', 3, 3), QStringLiteral("0"));
 }
 
+TEST_F(ExchangeTest, TabsBeforeProgramValuesNeverReachThePoseLine)
+{
+    // The servos already hold the values, so no field is rewritten by the pipeline.
+    w->DoApplyText(QStringLiteral("MOVE(100,-50)"));
+    w->SliderTimer_Action();
+    const int entries = int(w->mPoseData.size());
+    w->DoApplyText(QStringLiteral("MOVE(\t100,\t-50\t,\t7)"));
+    EXPECT_EQ(rel(0), QStringLiteral("100"));
+    EXPECT_EQ(rel(1), QStringLiteral("-50"));
+    EXPECT_EQ(rel(2), QStringLiteral("7"));
+    w->SliderTimer_Action();
+
+    // Whatever a field holds around its number, a pose line has 28 fields.
+    w->RelaEF(3)->setText(QStringLiteral(" 8 "));
+    const QString line = w->GetMotionData();
+    EXPECT_EQ(line.count(u'\t'), 28);
+    EXPECT_EQ(line.section(u'\t', 3, 6), QStringLiteral("100\t-50\t7\t8"));
+
+    // One step back applies the pose as it was, not one shifted by a field.
+    ASSERT_EQ(w->mPoseData.size(), entries + 1);
+    EXPECT_EQ(w->mPoseData.last().count(u'\t'), 28);
+    w->DoUndoRedo(0);
+    EXPECT_EQ(relatives().mid(0, 4), (QStringList{"100", "-50", "0", "0"}));
+    EXPECT_EQ(gsv(2), 1500);
+    flushPause();  // R4's typed 8 was overtaken by the step back
+    EXPECT_EQ(gsv(3), 1500);
+    EXPECT_EQ(rel(3), QStringLiteral("0"));
+}
+
+TEST_F(ExchangeTest, EmptyLinesAheadOfAPoseAreSkipped)
+{
+    for (const QString &lead : {QStringLiteral("\n"), QStringLiteral("\r\n\r\n"), QStringLiteral("\r")}) {
+        SCOPED_TRACE(lead.toStdString());
+        for (int i = 0; i < 24; ++i)
+            bulkRot(i, QStringLiteral("1500"));
+        auto *data = new QMimeData;
+        data->setText(lead + poseLine({"15", "-25"}) + "\n");
+        QApplication::clipboard()->setMimeData(data);
+        w->menuAction(QStringLiteral("EditPaste"));
+        EXPECT_EQ(relatives().mid(0, 3), (QStringList{"15", "-25", "0"}));
+        EXPECT_EQ(gsv(1), 1475);
+        auto *dropped = new QMimeData;
+        dropped->setText(lead + poseLine({"16"}));
+        drop(dropped);
+        delete dropped;
+        EXPECT_EQ(rel(0), QStringLiteral("16"));
+    }
+    // Nothing but line ends: no pose in it, nothing blanked.
+    w->SliderTimer()->stop();
+    w->DoApplyPose(QStringLiteral("\r\n\n"));
+    EXPECT_EQ(rel(0), QStringLiteral("16"));
+    EXPECT_FALSE(w->SliderTimer()->isActive());
+}
+
+TEST_F(ExchangeTest, UndoAfterHomeGoesBackToTheHomePose)
+{
+    ControllerWindow::instance()->mRequest = 0;
+    w->RelaEF(0)->setText(QStringLiteral("120"));
+    w->RelaEF(5)->setText(QStringLiteral("-60"));
+    w->SliderTimer_Action();
+    w->menuAction(QStringLiteral("ToolPoseHomeMenu"));
+    EXPECT_EQ(relatives(), QStringList(24, QStringLiteral("0")));
+    w->TargetServoEnter(2);
+    ASSERT_TRUE(w->Event_KeyDown(QStringLiteral("f")));  // one nudge of R3
+    w->EditSliderTimer_Action();
+    w->SliderTimer_Action();
+    EXPECT_EQ(gsv(2), 1510);
+
+    w->menuAction(QStringLiteral("EditUndo"));  // the nudge only
+    EXPECT_EQ(relatives(), QStringList(24, QStringLiteral("0")));
+    EXPECT_EQ(gsv(0), 1500);
+    EXPECT_EQ(gsv(2), 1500);
+    w->SliderTimer_Action();
+    w->menuAction(QStringLiteral("EditUndo"));  // then going home
+    EXPECT_EQ(rel(0), QStringLiteral("120"));
+    EXPECT_EQ(rel(5), QStringLiteral("-60"));
+}
+
+TEST_F(ExchangeTest, HomeDropsAValueStillInItsTypingPause)
+{
+    w->RotEF(4)->setText(QStringLiteral("1800"));
+    ASSERT_TRUE(w->EditSliderTimer()->isActive());
+    w->DoGoHome();
+    flushPause();
+    EXPECT_EQ(gsv(4), 1500);
+    EXPECT_EQ(rel(4), QStringLiteral("0"));
+}
+
 TEST_F(ExchangeTest, DropsOfTextAndFiles)
 {
     auto *text = new QMimeData;

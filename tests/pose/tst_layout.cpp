@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include "app/MyPicBtnClass.h"
@@ -179,6 +180,38 @@ TEST_F(LayoutTest, ClosingClearsTheGlobalAndTheNextUseBuildsANewWindow)
     w = PoseWindow::instance();
     EXPECT_NE(w, nullptr);
     EXPECT_EQ(QKModule::gPw, static_cast<PoseWindowLink *>(w));
+}
+
+TEST_F(LayoutTest, KindLabelsAndTheirArrowsDoNotOverlap)
+{
+    const std::array<PosePopupArrow *, 4> arrows{w->PopupArrow1(), w->PopupArrow2(), w->PopupArrow3(),
+                                                 w->PopupArrow4()};
+    for (int k = 0; k < 4; ++k) {
+        QLabel *label = w->TeachLV(k);
+        SCOPED_TRACE(label->text().toStdString());
+        ASSERT_EQ(arrows[k]->parentWidget(), label);
+        // The label drawn alone: no ink of its text may lie where its arrow stands.
+        arrows[k]->hide();
+        const QImage alone = label->grab().toImage();
+        arrows[k]->show();
+        const QRect under = arrows[k]->geometry().adjusted(-1, 0, 0, 0) & alone.rect();
+        ASSERT_FALSE(under.isEmpty());
+        int ink = 0;
+        const QColor back = alone.pixelColor(0, alone.height() - 1);
+        for (int y = under.top(); y <= under.bottom(); ++y)
+            for (int x = under.left(); x <= under.right(); ++x)
+                if (alone.pixelColor(x, y) != back)
+                    ++ink;
+        EXPECT_EQ(ink, 0);
+        // And the text is there, beside or above the arrow, not clipped away.
+        int text = 0;
+        for (int y = 0; y < alone.height(); ++y)
+            for (int x = 0; x < alone.width(); ++x)
+                if (alone.pixelColor(x, y) != back)
+                    ++text;
+        EXPECT_GT(text, 20);
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+    }
 }
 
 TEST_F(LayoutTest, Screenshot)

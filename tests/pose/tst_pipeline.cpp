@@ -37,14 +37,15 @@ TEST_F(PipelineTest, TypingWaitsForThePauseThenAppliesTheLastValue)
     EXPECT_TRUE(w->SliderTimer()->isActive());  // the send follows 250 ms later
 }
 
-TEST_F(PipelineTest, AChangeOfAnotherServoAppliesTheWaitingOneAtOnce)
+TEST_F(PipelineTest, ChangesOfSeveralServosWaitTogetherAndNoneIsLost)
 {
     w->RotEF(0)->setText(QStringLiteral("1700"));
     w->RotEF(1)->setText(QStringLiteral("1800"));
-    EXPECT_EQ(gsv(0), 1700);  // not lost to the second servo's pause
-    EXPECT_EQ(gsv(1), 1500);
+    w->RotEF(0)->setText(QStringLiteral("1750"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return gsv(1) == 1800; }, 1200));
-    EXPECT_EQ(gsv(0), 1700);
+    EXPECT_EQ(gsv(0), 1750);  // not lost to the second servo's pause
+    EXPECT_EQ(rel(0), QStringLiteral("250"));
+    EXPECT_FALSE(w->EditSliderTimer()->isActive());
 }
 
 TEST_F(PipelineTest, FullWidthDigitsAndTheLongVowelMarkAreCleaned)

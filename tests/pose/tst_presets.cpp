@@ -19,17 +19,21 @@ namespace {
 class PresetTest : public PoseFixture {
 protected:
     QString typedName = QStringLiteral("Mine");
+    QString shownNote;
     void beforeOpen() override
     {
         for (int k = 0; k < 4; ++k)
             for (int s = 0; s < 11; ++s)
                 PreferModule::gTeachingPrisetName[k][s] = QByteArray("SLOT") + QByteArray::number(s);
-        PoseWindow::askName = [this](const QString &) { return typedName; };
+        PoseWindow::askName = [this](const QString &, const QString &note) {
+            shownNote = note;
+            return typedName;
+        };
     }
     void TearDown() override
     {
         PoseFixture::TearDown();
-        PoseWindow::askName = [](const QString &n) { return SaveWindow::Rename(n); };
+        PoseWindow::askName = [](const QString &n, const QString &note) { return SaveWindow::Rename(n, nullptr, note); };
     }
 };
 
@@ -60,6 +64,66 @@ TEST_F(PresetTest, SavingBuildsEachKindsStringAndNamesTheSlot)
     EXPECT_EQ(PreferModule::gTeachingPriset[3][0], homes);
     for (int i = 0; i < 24; ++i)
         EXPECT_EQ(CMDModule::gHm[i], 1500);  // the pose became the home pose at once
+}
+
+TEST_F(PresetTest, AHomePresetNeverStoresAFieldThatIsNotANumber)
+{
+    for (int i = 0; i < 24; ++i)
+        bulkRot(i, QStringLiteral("1500"));
+    bulkRot(2, QStringLiteral("1600"));
+    w->RotEF(2)->setText(QStringLiteral("abc"));   // a typo left in the field
+    w->RotEF(3)->setText(QStringLiteral("1700"));  // typed, still in its typing pause
+    w->TeachPM(3)->setCurrentIndex(5);
+    w->SaveCB_Action(3);
+    const QList<QByteArray> fields = PreferModule::gTeachingPriset[3][5].split(',');
+    ASSERT_EQ(fields.size(), 25);
+    EXPECT_EQ(fields[2], "1600");  // the servo's current position stands for the typo
+    EXPECT_EQ(fields[3], "1700");
+    EXPECT_EQ(CMDModule::gHm[2], 1600);
+    EXPECT_EQ(CMDModule::gHm[3], 1700);  // the stored homes and the homes made agree
+
+    // Applying the slot later keeps R3 where it was, never at 0.
+    for (int i = 0; i < 24; ++i)
+        bulkRot(i, QStringLiteral("1500"));
+    w->ApplyTeachingTorque(3);
+    EXPECT_EQ(CMDModule::gHm[2], 1600);
+    EXPECT_EQ(gsv(2), 1600);
+}
+
+TEST_F(PresetTest, SetAsHomeAndAHomePresetLeaveEveryRelativeFieldAtZero)
+{
+    struct Case {
+        const char *what;
+        std::function<void()> makeHome;
+    };
+    const Case cases[] = {
+        {"Edit > Set as home position", [this] { w->menuAction(QStringLiteral("EditSetPoseAsHOME")); }},
+        {"saving a home preset", [this] { w->SaveCB_Action(3); }},
+    };
+    int base = 1400;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        base += 50;
+        for (int i = 0; i < 24; ++i)
+            bulkRot(i, QString::number(base + 5 * i));
+        ASSERT_NE(rel(4), QStringLiteral("0"));
+        c.makeHome();
+        for (int i = 0; i < 24; ++i) {
+            EXPECT_EQ(CMDModule::gHm[i], base + 5 * i);
+            EXPECT_EQ(rel(i), QStringLiteral("0")) << "R" << i + 1;
+            EXPECT_EQ(rot(i), QString::number(base + 5 * i));
+        }
+        // Copy and the history carry the new offsets.
+        EXPECT_EQ(w->GetMotionData().section(u'\t', 3, 26), QStringList(24, QStringLiteral("0")).join(u'\t'));
+    }
+}
+
+TEST_F(PresetTest, TheSaveDialogSaysWhenSavingAlsoSetsTheHomes)
+{
+    w->SaveCB_Action(0);
+    EXPECT_TRUE(shownNote.isEmpty());
+    w->SaveCB_Action(3);
+    EXPECT_TRUE(shownNote.contains(QStringLiteral("home position of all 24 servos"))) << shownNote.toStdString();
 }
 
 TEST_F(PresetTest, CancelledOrUnsafeNamesSaveNothing)
@@ -154,6 +218,25 @@ TEST(SaveWindowTest, RenameReturnsTheTypedNameOrNothing)
     EXPECT_EQ(SaveWindow::Rename(QStringLiteral("Old")), QStringLiteral("New"));
     answer(false);
     EXPECT_EQ(SaveWindow::Rename(QStringLiteral("Old")), QString());
+}
+
+TEST(SaveWindowTest, ANoteStandsBetweenTheNameAndTheButtons)
+{
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<SaveWindow *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_NE(dialog->NoteLV(), nullptr);
+        const QRect note = dialog->NoteLV()->geometry();
+        EXPECT_TRUE(dialog->NoteLV()->isVisible());
+        EXPECT_EQ(dialog->NoteLV()->text(), QStringLiteral("Also the homes."));
+        EXPECT_GT(note.top(), dialog->NameEF()->geometry().bottom());
+        EXPECT_GT(dialog->OKbtn()->geometry().top(), note.bottom());
+        EXPECT_LE(dialog->OKbtn()->geometry().bottom(), dialog->height() - 10);
+        EXPECT_GE(note.height(), dialog->NoteLV()->fontMetrics().height());
+        dialog->OKbtn()->click();
+    });
+    EXPECT_EQ(SaveWindow::Rename(QStringLiteral("Old"), nullptr, QStringLiteral("Also the homes.")),
+              QStringLiteral("Old"));
 }
 
 } // namespace

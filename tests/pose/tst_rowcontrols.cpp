@@ -26,6 +26,13 @@ protected:
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(target, &e);
     }
+    // A wheel event of any angle delta, as high-resolution wheels and touchpads send them.
+    void wheelBy(QWidget *target, int angleY)
+    {
+        QWheelEvent e(QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, angleY), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(target, &e);
+    }
 };
 
 TEST_F(RowControlsTest, WheelStepRule)
@@ -65,6 +72,47 @@ TEST_F(RowControlsTest, OneWheelNotchMovesAFieldByTen)
     EXPECT_EQ(w->TorqEF(4)->text(), QStringLiteral("100"));
     flushPause();
     EXPECT_EQ(gsv(0), 1510);
+}
+
+TEST_F(RowControlsTest, SmallWheelDeltasAddUpToSteps)
+{
+    struct Case {
+        const char *what;
+        QList<int> deltas;
+        int expected;  // the absolute value after them, from 1500
+    };
+    const Case cases[] = {
+        {"eight eighths of a notch", {15, 15, 15, 15, 15, 15, 15, 15}, 1510},
+        {"seven eighths", {15, 15, 15, 15, 15, 15, 15}, 1500},
+        {"a mix of sizes", {40, 1, 79}, 1510},
+        {"two notches in small parts", {60, 60, 60, 60}, 1520},
+        {"downwards", {-30, -30, -30, -30, -30}, 1490},
+        {"a turn back starts afresh", {100, -20, 100}, 1500},
+    };
+    for (QWidget *target : {static_cast<QWidget *>(w->RotEF(0)), static_cast<QWidget *>(w->ServoRS(0))}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << target->objectName().toStdString() << ": " << c.what);
+            wheelBy(target, c.deltas.first() > 0 ? -1 : 1);  // a turn the other way clears any rest
+            bulkRot(0, QStringLiteral("1500"));
+            for (int d : c.deltas)
+                wheelBy(target, d);
+            EXPECT_EQ(rot(0), QString::number(c.expected));
+        }
+    }
+
+    // The marker on the robot picture adds up the same way.
+    bulkRot(5, QStringLiteral("1500"));
+    w->TargetServoEnter(5);
+    for (int k = 0; k < 4; ++k)
+        wheelBy(w->ServoPosCV(), 30);
+    EXPECT_EQ(rot(5), QStringLiteral("1510"));
+
+    // With Option held a value moves by single units, one for every 12.
+    QKModule::optionKeyDown = [] { return true; };
+    bulkRot(1, QStringLiteral("1500"));
+    for (int d : {15, 15, 6})
+        wheelBy(w->RotEF(1), d);
+    EXPECT_EQ(rot(1), QStringLiteral("1503"));
 }
 
 TEST_F(RowControlsTest, WheelStopsAtTheEnds)
@@ -112,6 +160,33 @@ TEST_F(RowControlsTest, StepArrowsKeysAndHomeOval)
     EXPECT_EQ(rot(2), QStringLiteral("1480"));
     flushPause();
     EXPECT_EQ(gsv(2), 1480);
+}
+
+TEST_F(RowControlsTest, CoefficientMenuMarksTheCoefficientInForce)
+{
+    auto marked = [this](int servo) {
+        QStringList out;
+        for (QAction *a : w->AdjBB(servo)->menu()->actions())
+            if (a->isChecked())
+                out << a->text();
+        return out;
+    };
+    for (int i = 0; i < 24; ++i)
+        EXPECT_EQ(marked(i), QStringList{"0"});  // as the window opens
+    const QList<QAction *> rows = w->AdjBB(0)->menu()->actions();
+    rows[9]->trigger();
+    EXPECT_EQ(marked(0), QStringList{"+3"});
+    rows[0]->trigger();
+    EXPECT_EQ(marked(0), QStringList{"-10"});
+    EXPECT_EQ(marked(1), QStringList{"0"});
+
+    w->AdjEF(1)->setText(QStringLiteral("5"));  // a preset or the wheel
+    EXPECT_EQ(marked(1), QStringList{"+5"});
+    w->AdjEF(1)->setText(QStringLiteral("7"));  // no row of its own
+    EXPECT_TRUE(marked(1).isEmpty());
+    w->AdjustBB(0)->click();  // "Init"
+    EXPECT_EQ(marked(0), QStringList{"0"});
+    EXPECT_EQ(marked(1), QStringList{"0"});
 }
 
 TEST_F(RowControlsTest, CoefficientMenuAndGroupAdjustment)
