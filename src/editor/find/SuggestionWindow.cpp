@@ -79,7 +79,7 @@ void SuggestionList::focusOutEvent(QFocusEvent *event)
 
 // ---------------------------------------------------------------- window
 
-SuggestionWindow::SuggestionWindow()
+SuggestionWindow::SuggestionWindow(QWidget *owner) : QWidget(owner)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     Layout();
@@ -91,10 +91,10 @@ void SuggestionWindow::install()
     CustomEditField::SuggestionWindowFactory = &SuggestionWindow::create;
 }
 
-SuggestionWindowPtr SuggestionWindow::create(CustomEditField *)
+SuggestionWindowPtr SuggestionWindow::create(CustomEditField *editor)
 {
     // The window deletes itself when its timer closes it; the handle only names it.
-    auto *window = new SuggestionWindow;
+    auto *window = new SuggestionWindow(editor ? editor->window() : nullptr);
     return SuggestionWindowPtr(static_cast<SuggestionWindowBase *>(window), [](SuggestionWindowBase *) {});
 }
 

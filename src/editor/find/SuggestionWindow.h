@@ -6,8 +6,8 @@
 // 4 submit with the chosen text in key 2). It sends at most one cancel or submit, then closes
 // itself 10 ms later from its timer, never inside the event that ended it.
 //
-// The window owns itself (it deletes itself when it closes); the editor's handle to it does
-// not own it.
+// The window owns itself (it deletes itself when it closes, or goes with the editor's window);
+// the editor's handle to it does not own it.
 
 #include "editor/control/AutocompleteOptions.h"
 
@@ -20,7 +20,8 @@ class CustomEditField;
 class SuggestionWindow : public QWidget, public SuggestionWindowBase {
     Q_OBJECT
 public:
-    SuggestionWindow();
+    // owner: the window the pop-up belongs to (it stays above it and goes with it).
+    explicit SuggestionWindow(QWidget *owner = nullptr);
 
     // Makes the editor control open this pop-up for its completions.
     static void install();

@@ -345,13 +345,23 @@ TEST_F(SuggestionEditorTest, TypingInThePopUpTypesIntoTheEditorAndNarrowsTheList
     QTRY_VERIFY(window.isNull());
 }
 
-TEST_F(SuggestionEditorTest, AnEditorThatGoesAwayLeavesThePopUpHarmless)
+TEST_F(SuggestionEditorTest, ThePopUpGoesWithItsEditorsWindow)
 {
     openFor("HOME");
     QPointer<SuggestionWindow> window = popup();
     ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isWindow());
+    EXPECT_EQ(window->parentWidget(), editor->window());
     editor.reset();
-    QTest::keyClick(window->optionList(), Qt::Key_S);  // reaches nobody, then ends
+    EXPECT_TRUE(window.isNull());
+}
+
+TEST_F(SuggestionWindowTest, KeysAfterTheEditorLetGoReachNobodyAndEndThePopUp)
+{
+    open({"HOMEPOS", "HOMESET"});
+    MessageCenter::unregisterForMessage(&recorder, window->messageType());
+    QTest::keyClick(window->optionList(), Qt::Key_S);  // unanswered: cancels
     QTest::keyClick(window->optionList(), Qt::Key_Return);
+    EXPECT_TRUE(recorder.log.empty());
     QTRY_VERIFY(window.isNull());
 }
