@@ -16,6 +16,7 @@
 #include "editor/find/SuggestionWindow.h"
 #include "editor/highlight/TQMBModule.h"
 #include "pose/PoseWindow.h"
+#include "program/ProgramWindow.h"
 #include "robotdata/PreferModule.h"
 #include "robotdata/QKModule.h"
 #include "robotdata/SetupWindow.h"
@@ -68,7 +69,7 @@ void registerWindows()
     WindowAccessors::set(Window::Setup, [] { return static_cast<QWidget *>(SetupWindow::instance()); });
     WindowAccessors::set(Window::Pose, [] { return static_cast<QWidget *>(PoseWindow::instance()); });
     WindowAccessors::set(Window::Motion, scaffold(QStringLiteral("MotionWindow")));
-    WindowAccessors::set(Window::Program, scaffold(QStringLiteral("ProgramWindow")));
+    WindowAccessors::set(Window::Program, [] { return static_cast<QWidget *>(ProgramWindow::instance()); });
     WindowAccessors::set(Window::Status, [] { return static_cast<QWidget *>(StatusWindow::instance()); });
     WindowAccessors::set(Window::Sound, [] { return static_cast<QWidget *>(SoundWindow::instance()); });
     WindowAccessors::set(Window::About, [] { return static_cast<QWidget *>(AboutWindow::instance()); });

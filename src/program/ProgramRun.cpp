@@ -1,0 +1,236 @@
+// Checking the program, the result list and running programs on the board.
+
+#include "program/ProgramWindow.h"
+
+#include "app/App.h"
+#include "app/LocalizeModule.h"
+#include "app/WindowAccessors.h"
+#include "board/CMDModule.h"
+#include "board/ControllerWindow.h"
+#include "compiler/ProgClass.h"
+#include "editor/control/CustomEditField.h"
+#include "platform/Ui.h"
+#include "pose/PoseWindow.h"
+#include "program/GoBackForwardClass.h"
+#include "robotdata/QKModule.h"
+
+#include <QAction>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+QIcon iconOf(const Resources::Picture &picture)
+{
+    return picture ? QIcon(QPixmap::fromImage(*picture)) : QIcon();
+}
+
+std::unique_ptr<ProgClass> newCompiler()
+{
+    auto prog = std::make_unique<ProgClass>();
+    if (!ProgramWindow::sShowCompileProgress)
+        prog->setProgress(nullptr);
+    return prog;
+}
+
+} // namespace
+
+void ProgramWindow::addResultRow(const QString &line, const QString &text, const Resources::Picture &picture)
+{
+    auto *item = new QTreeWidgetItem(mRlb);
+    item->setText(0, line);
+    item->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
+    item->setText(1, text);
+    if (picture)
+        item->setIcon(0, iconOf(picture));
+}
+
+void ProgramWindow::DoCheckCode(int32_t slot)
+{
+    {
+        const QSignalBlocker block(mRlb);
+        mRlb->clear();
+    }
+    mRlb->headerItem()->setText(1, LocalizeModule::kMessage());
+    clearLineIcons();
+    if (!mProg) {
+        mProg = newCompiler();
+    }
+    const QPointer<ProgramWindow> self(this);
+    mProg->CompileCheck(slot, mTestField->Text());
+    if (!self || mClosed)
+        return;  // the window closed while the compiler let the event loop run
+    const QSignalBlocker block(mRlb);
+    if (mProg->mErrCmt.isEmpty()) {
+        if (!mProg->mCompileAbort)
+            addResultRow(QString(), kCheckProgNoError(), Resources::markerdata());
+    } else {
+        for (const ErrCmtClass &d : std::as_const(mProg->mErrCmt)) {
+            Resources::Picture picture;
+            if (d.mType == ErrCmtClass::kWarning)
+                picture = Resources::rowicondata();
+            else if (d.mType == ErrCmtClass::kError)
+                picture = Resources::errordata();
+            addResultRow(QString::number(d.mLine + 1), d.mCmt, picture);
+            if (picture)
+                setLineIcon(d.mLine, picture);
+        }
+    }
+    if (mProg->mCompileAbort)
+        addResultRow(QString(), LocalizeModule::kAbortedCompile(), Resources::errordata());
+    const qint64 size = qint64(std::max(3, mProg->mLineLast + 3)) * 512;
+    addResultRow(QString(),
+                 LocalizeModule::kExport() + LocalizeModule::kSizeC() + QLatin1Char(' ') + QString::number(size)
+                     + QLatin1Char(' ') + LocalizeModule::kByte() + QStringLiteral("..."),
+                 mProg->mCompileAbort ? Resources::rowicondata() : Resources::markerdata());
+}
+
+void ProgramWindow::rlb_Change()
+{
+    const QTreeWidgetItem *item = mRlb->currentItem();
+    if (!item || !item->isSelected())
+        return;
+    bool ok = false;
+    const int n = item->text(0).trimmed().toInt(&ok);
+    if (!ok)
+        return;
+    const int32_t t = n - 1;
+    if (mGoForward)
+        mGoForward->SetLine(t, lastLine);
+    mTestField->SelectLine(t, true);
+}
+
+void ProgramWindow::GoBackForwardCnv_Action(int index)
+{
+    if (mGoForward)
+        mGoForward->Go(index);
+}
+
+// ---------------------------------------------------------------- running
+
+QString ProgramWindow::textToRun()
+{
+    if (mTestField->SelLength() == 0)
+        return mTestField->Text();
+    const int32_t a = mTestField->LineNumAtCharPos(mTestField->SelStart());
+    const int32_t b = mTestField->LineNumAtCharPos(mTestField->SelStart() + mTestField->SelLength());
+    QString text;
+    for (int32_t line = a; line <= b; ++line) {
+        QString s = mTestField->GetLine(line);
+        while (s.endsWith(QLatin1Char('\n')) || s.endsWith(QLatin1Char('\r')))
+            s.chop(1);
+        text += s + QStringLiteral("\r\n");
+    }
+    return text;
+}
+
+void ProgramWindow::DoExecute()
+{
+    ControllerWindow *cw = ControllerWindow::instance();
+    if (cw->mRequest != 0)
+        return;
+    if (!CMDModule::gServoInited && !CMDModule::gOnlineInited) {
+        CMDModule::gSpeed = 0;
+        QKModule::gTQMBInfo = "dummy";
+        cw->Cmd_Online(true);
+        mWaitOnlineCount = 0;
+        mWaitOnlineTimer->start();
+        return;
+    }
+    CMDModule::gOnlineInited = false;
+    if (!cw->CheckConnect()) {
+        showError(LocalizeModule::kConnectError());
+        return;
+    }
+    if (mTransferMode) {
+        DoExecuteFileNo();
+        return;
+    }
+    const QString text = textToRun();
+    if (text.isEmpty() || text == QLatin1String("\r\n"))
+        return;
+    const QPointer<ProgramWindow> self(this);
+    std::unique_ptr<ProgClass> prog = newCompiler();
+    prog->CompileExecute(text);
+    if (!self || mClosed || prog->mCompileAbort)
+        return;
+    // A program with errors would run with its faults clamped away: check it instead.
+    for (const ErrCmtClass &d : std::as_const(prog->mErrCmt)) {
+        if (d.mType == ErrCmtClass::kError) {
+            showError(LocalizeModule::kHasCompileError());
+            return;
+        }
+    }
+    if (cw->mRequest != 0)
+        return;
+    cw->Cmd_Execute(*prog);
+}
+
+void ProgramWindow::WaitOnlineTimer_Action()
+{
+    ++mWaitOnlineCount;
+    const bool overdue = int64_t(mWaitOnlineTimer->interval()) * mWaitOnlineCount > kWaitOnlineLimitMs;
+    if (CMDModule::gOnlineInited || CMDModule::gServoInited) {
+        // The online sequence has completed; a request still running is waited for within
+        // the same time limit.
+        if (ControllerWindow::instance()->mRequest == 0) {
+            DoExecute();
+            return;
+        }
+        if (!overdue) {
+            mWaitOnlineTimer->start();
+            return;
+        }
+    }
+    if (overdue) {
+        ControllerWindow::instance()->mRequest = 0;
+        Platform::message(LocalizeModule::kConnectError(), this);
+        return;
+    }
+    mWaitOnlineTimer->start();
+}
+
+void ProgramWindow::DoExecuteFileNo()
+{
+    ControllerWindow *cw = ControllerWindow::instance();
+    const QTreeWidgetItem *row = mTlb->currentItem();
+    if (cw->mRequest != 0 || !row || !row->isSelected())
+        return;
+    cw->Cmd_ExecuteFileNo(mTlb->indexOfTopLevelItem(const_cast<QTreeWidgetItem *>(row)) + 5);
+}
+
+void ProgramWindow::DoExecuteStop()
+{
+    ControllerWindow::instance()->Cmd_StopExec();
+}
+
+void ProgramWindow::DoDeleteFile()
+{
+    ControllerWindow *cw = ControllerWindow::instance();
+    if (cw->mRequest != 0)
+        return;
+    QTreeWidgetItem *row = mTlb->currentItem();
+    if (row && row->isSelected()) {
+        if (cw->Cmd_Delete(mTlb->indexOfTopLevelItem(row) + 5)) {
+            row->setText(1, QString());
+            row->setText(2, QString());
+        } else {
+            showError(LocalizeModule::kConnectError());
+        }
+    }
+    ButtonEnableDisable();
+}
+
+void ProgramWindow::DoProgramApply()
+{
+    const QString line = mTestField->GetLine(mTestField->LineNumAtCharPos(mTestField->SelStart()));
+    if (!QKModule::gPw) {
+        WindowAccessors::show(WindowAccessors::Window::Pose);
+        const QPointer<ProgramWindow> self(this);
+        App::DoEvents(500);
+        if (!self)
+            return;
+    }
+    if (auto *pose = dynamic_cast<PoseWindow *>(QKModule::gPw))
+        pose->DoApplyProgram(line);
+}
