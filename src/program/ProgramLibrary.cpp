@@ -454,6 +454,7 @@ void ProgramWindow::ProgramDeleteBtn_Action()
     {
         const QSignalBlocker block(mPlb);
         mPlb->RemoveRow(s);
+        mPlb->clearSelection();
     }
     DoProgramListReorder();
     const int32_t next = std::min(std::max(0, s - 1), mPlb->ListCount() - 1);

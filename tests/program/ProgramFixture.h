@@ -1,0 +1,116 @@
+#pragma once
+// A program window on a fresh configuration folder, with the questions, messages and
+// dialogs answered by the test.
+
+#include "app/LocalizeModule.h"
+#include "editor/control/CustomEditField.h"
+#include "platform/Ui.h"
+#include "program/ProgramWidgets.h"
+#include "program/ProgramWindow.h"
+#include "robotdata/QKModule.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+class ProgramFixture : public ::testing::Test {
+protected:
+    ProgramWindow *w = nullptr;
+    QString folder;
+    QStringList messages;
+    QStringList confirms;
+    bool confirmAnswer = true;
+    QList<bool> prompts;  // one per save question: whether it offered Cancel
+    ProgramWindow::SaveAnswer answer = ProgramWindow::SaveAnswer::DontSave;
+    QString openPath;
+    QString savePath;
+    QString proposedName;
+
+    void SetUp() override
+    {
+        ProgramWindow::sShowCompileProgress = false;
+        ProgramWindow::sSaveChangesPrompt = [this](QWidget *, bool withCancel) {
+            prompts << withCancel;
+            return answer;
+        };
+        ProgramWindow::sOpenDialog = [this](QWidget *) { return openPath; };
+        ProgramWindow::sSaveDialog = [this](QWidget *, const QString &proposed) {
+            proposedName = proposed;
+            return savePath;
+        };
+        Platform::setMessageHook([this](const QString &text) { messages << text; });
+        Platform::setConfirmHook([this](const QString &text) {
+            confirms << text;
+            return confirmAnswer;
+        });
+        folder = QKModule::ProgramDataFolder();
+    }
+
+    void TearDown() override
+    {
+        closeWindow();
+        Platform::setMessageHook({});
+        Platform::setConfirmHook({});
+    }
+
+    void open()
+    {
+        w = ProgramWindow::instance();
+        w->show();
+    }
+
+    void closeWindow()
+    {
+        if (!w)
+            return;
+        answer = ProgramWindow::SaveAnswer::DontSave;
+        QPointer<ProgramWindow> p(w);
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        w = p;
+    }
+
+    QString path(const QString &name) const { return QDir(folder).filePath(name); }
+
+    static void writeFile(const QString &file, const QByteArray &bytes)
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    static QByteArray readFile(const QString &file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+    }
+
+    static QByteArray listLine(const char *file, const char *name, const char *home = "0", const char *note = "")
+    {
+        return QByteArray(file) + "<---////--->" + name + "<---////--->" + home + "<---////--->" + note;
+    }
+
+    bool waitRow(int row, int ms = 3000)
+    {
+        return QTest::qWaitFor([&] { return w->plb()->ListIndex() == row; }, ms);
+    }
+
+    void typeText(const QString &text)
+    {
+        w->TestField()->setFocus();
+        QTest::keyClicks(w->TestField(), text);
+    }
+
+    QStringList column(QTreeWidget *list, int c) const
+    {
+        QStringList out;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            out << list->topLevelItem(i)->text(c);
+        return out;
+    }
+};

@@ -1,0 +1,557 @@
+// The program window as a user meets it: the frame and toolbar, the program library with
+// its files, the save questions, the check results and the navigation history.
+
+#include "ProgramFixture.h"
+
+#include "app/MenuBar1.h"
+#include "app/MyPicBtnClass.h"
+#include "library/MotionClipboard.h"
+#include "program/GoBackForwardClass.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMimeData>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUrl>
+
+namespace {
+const QByteArray kPoseLine = QByteArray("0\tP\tstand\t") + QByteArray("1\t").repeated(23) + "5\t0.5\t\r\n";
+}
+
+class ProgramWindowTest : public ProgramFixture {};
+
+TEST_F(ProgramWindowTest, OpensWithItsPanesToolbarAndRegistersItself)
+{
+    open();
+    EXPECT_EQ(QKModule::gCw, static_cast<ProgramWindowLink *>(w));
+    EXPECT_EQ(w->windowTitle(), "Program Editor[*]");
+    EXPECT_EQ(w->centralWidget()->size(), QSize(900, 700));
+    EXPECT_EQ(w->PagePanel1()->currentIndex(), 0);
+    EXPECT_EQ(w->PagePanel2()->currentIndex(), 0);
+    EXPECT_EQ(w->PagePanel1()->geometry(), QRect(0, 0, 240, 684));
+    EXPECT_EQ(w->TestField()->geometry().translated(w->PagePanel2()->pos()), QRect(240, 39, 643, 520));
+    EXPECT_EQ(w->InfoST()->text(), "");
+    EXPECT_FALSE(w->ProgramDeleteBtn()->isEnabled());
+    EXPECT_EQ(w->ListPA()->facing(), 3);
+
+    QStringList names, captions;
+    for (QAction *a : w->ttb()->items()) {
+        names << a->objectName();
+        if (!a->isSeparator())
+            captions << a->text();
+    }
+    EXPECT_EQ(names, QStringList({"SaveItem", "ToolItem1", "RedoItem", "UndoItem", "ToolItem2", "CutItem", "CopyItem",
+                                  "PasteItem", "ToolItem3", "PoseItem", "ToolItem6", "DebugItem", "ExecItem",
+                                  "StopItem", "DeleteItem", "ToolItem7", "TransferItem"}));
+    EXPECT_EQ(captions, QStringList({"Save", "Redo", "Undo", "Cut", "Copy", "Paste", "Pose", "Check", "Execute",
+                                     "Stop", "Erase", "Transfer"}));
+    EXPECT_TRUE(w->ttb()->TransferItem->isCheckable());
+
+    // The first refresh of a clean, empty editor with nothing on the clipboard.
+    QApplication::clipboard()->clear();
+    w->ButtonEnableDisable();
+    for (QAction *a : {w->mSaveItem, w->mUndoItem, w->mRedoItem, w->mCutItem, w->mCopyItem, w->mPasteItem,
+                       w->mPoseItem, w->mDeleteItem})
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    for (QAction *a : {w->mTransferItem, w->mCheckItem, w->mExecuteItem, w->mStopItem})
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+
+    closeWindow();
+    EXPECT_EQ(w, nullptr);
+    EXPECT_EQ(QKModule::gCw, nullptr);
+}
+
+TEST_F(ProgramWindowTest, HeightIsCappedToTheMainScreenWithoutAStoredFrame)
+{
+    const struct {
+        int screen;
+        int content;
+    } cases[] = {{768, 668}, {900, 700}, {1200, 700}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.screen);
+        ProgramWindow::sScreenHeight = [&] { return c.screen; };
+        open();
+        EXPECT_EQ(w->centralWidget()->height(), c.content);
+        EXPECT_EQ(w->centralWidget()->width(), 900);
+        closeWindow();
+    }
+}
+
+TEST_F(ProgramWindowTest, ToolbarFollowsTheEditorWithinTheRefreshDelay)
+{
+    open();
+    QApplication::clipboard()->setText("WAIT(1)");
+    typeText("x");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->mSaveItem->isEnabled(); }, 2000));
+    EXPECT_FALSE(w->mTransferItem->isEnabled());
+    EXPECT_TRUE(w->mUndoItem->isEnabled());
+    EXPECT_TRUE(w->mPasteItem->isEnabled());
+    EXPECT_TRUE(w->isWindowModified());
+    w->TestField()->Undo();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w->mSaveItem->isEnabled(); }, 2000));
+    EXPECT_TRUE(w->mTransferItem->isEnabled());
+    EXPECT_FALSE(w->isWindowModified());
+
+    // Pose follows "MOVE(" on the caret's line, in any case, also in a comment.
+    const struct {
+        const char *text;
+        bool pose;
+        bool commented;
+    } lines[] = {{"move(0,0)", true, false}, {";MOVE(1)", true, true}, {" ;WAIT(1)", false, false}, {"", false, false}};
+    for (const auto &l : lines) {
+        SCOPED_TRACE(l.text);
+        w->TestField()->Text(l.text);
+        w->TestField()->SelStart(0);
+        w->lastLine = 0;
+        w->ButtonEnableDisable();
+        EXPECT_EQ(w->mPoseItem->isEnabled(), l.pose);
+        EXPECT_EQ(w->CommentCnvUn()->isVisibleTo(w), l.commented);
+        EXPECT_EQ(w->CommentCnvCom()->isVisibleTo(w), !l.commented);
+        EXPECT_EQ(w->CommentST()->text(), l.commented ? "Lineto uncomment" : "Line to comment");
+    }
+}
+
+TEST_F(ProgramWindowTest, MenuItemsFollowTheEditor)
+{
+    open();
+    auto enabled = [](const char *name) {
+        MenuBar1::instance()->enableMenuItems();
+        return MenuBar1::instance()->item(name)->isEnabled();
+    };
+    w->activateWindow();
+    w->enableMenuItems();
+    EXPECT_FALSE(MenuBar1::instance()->item("FileSave")->isEnabled());
+    EXPECT_FALSE(MenuBar1::instance()->item("FileExport")->isEnabled());
+    for (const char *always : {"FileImport", "ToolProgramCheckMenu", "ToolExecuteMenu", "ToolStopMenu"})
+        EXPECT_TRUE(MenuBar1::instance()->item(always)->isEnabled()) << always;
+    typeText("W");
+    w->enableMenuItems();
+    EXPECT_TRUE(MenuBar1::instance()->item("FileSave")->isEnabled());
+    EXPECT_TRUE(MenuBar1::instance()->item("FileExport")->isEnabled());
+    EXPECT_TRUE(MenuBar1::instance()->item("EditUndo")->isEnabled());
+    (void)enabled;
+}
+
+TEST_F(ProgramWindowTest, ReadsTheLibraryDroppingMissingFilesAndSelectsTheStoredRow)
+{
+    writeFile(path("a.TXT"), "WAIT(1)\r\n");
+    writeFile(path("c.TXT"), "\x83\x65\x83\x58\x83\x67\r\nWAIT(3)\r\n");
+    writeFile(path("ProgramList.TXT"), "3\r\n1\r\n" + listLine("a.TXT", "Alpha", "1", "first") + "\r\n"
+                                           + listLine("b.TXT", "Beta") + "\r\n" + listLine("c.TXT", "Gamma") + "\r\n");
+    open();
+    EXPECT_EQ(column(w->plb(), 0), QStringList({"1", "2"}));
+    EXPECT_EQ(column(w->plb(), 1), QStringList({"Alpha", "Gamma"}));
+    EXPECT_EQ(w->plb()->topLevelItem(0)->checkState(2), Qt::Checked);
+    // The stored index applies to the rows as read: the third program, now row 1.
+    ASSERT_TRUE(waitRow(1));
+    EXPECT_EQ(w->TestField()->Text(), QString::fromUtf8("テスト\r\nWAIT(3)\r\n"));
+    EXPECT_EQ(w->mFile, path("c.TXT"));
+    EXPECT_FALSE(w->isWindowModified());
+    EXPECT_TRUE(w->ProgramDeleteBtn()->isEnabled());
+
+    closeWindow();
+    EXPECT_EQ(readFile(path("ProgramList.TXT")),
+              "2\n1\n" + listLine("a.TXT", "Alpha", "1", "first") + "\n" + listLine("c.TXT", "Gamma") + "\n");
+}
+
+TEST_F(ProgramWindowTest, ADamagedListFileIsNeverOverwritten)
+{
+    // Stands where the list file belongs but cannot be read as one.
+    ASSERT_TRUE(QDir(folder).mkdir("ProgramList.TXT"));
+    open();
+    EXPECT_EQ(w->plb()->topLevelItemCount(), 0);
+    typeText("WAIT(1)");
+    w->DoFileSave(QString());
+    EXPECT_EQ(w->plb()->topLevelItemCount(), 1);
+    closeWindow();
+    EXPECT_TRUE(QFileInfo(path("ProgramList.TXT")).isDir());
+}
+
+TEST_F(ProgramWindowTest, SavingANewProgramMakesAShiftJisFileAndARow)
+{
+    writeFile(path("x.TXT"), "");
+    writeFile(path("ProgramList.TXT"), "1\n-1\n" + listLine("x.TXT", "Zprogram0000") + "\n");
+    open();
+    w->TestField()->Text(QString::fromUtf8("；歩く\r\nMOVE(0)\r\n"));
+    typeText("X");
+    ASSERT_TRUE(w->TestField()->IsDirty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->mSaveItem->isEnabled(); }, 2000));
+    w->ttb()->SaveItem->trigger();
+    ASSERT_EQ(w->plb()->topLevelItemCount(), 2);
+    EXPECT_EQ(w->plb()->topLevelItem(1)->text(1), "Zprogram0001");
+    EXPECT_EQ(w->plb()->topLevelItem(1)->checkState(2), Qt::Unchecked);
+    EXPECT_TRUE(QRegularExpression("^\\d{14}\\.TXT$").match(QFileInfo(w->mFile).fileName()).hasMatch());
+    EXPECT_EQ(readFile(w->mFile), QByteArray("X\x81\x47\x95\xe0\x82\xad\r\nMOVE(0)\r\n"));
+    EXPECT_FALSE(w->TestField()->IsDirty());
+    EXPECT_FALSE(w->isWindowModified());
+    EXPECT_FALSE(w->mSaveItem->isEnabled());
+    // The new row is selected half a second later without asking anything.
+    ASSERT_TRUE(waitRow(1));
+    EXPECT_TRUE(prompts.isEmpty());
+}
+
+TEST_F(ProgramWindowTest, AFailedSaveIsReportedAndKeepsTheEdits)
+{
+    open();
+    w->TestField()->Text(QString::fromUtf8("MOVE(\xf0\x9f\x98\x80)"));
+    typeText("1");
+    EXPECT_FALSE(w->DoFileSave(QString()));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(w->plb()->topLevelItemCount(), 0);
+    EXPECT_TRUE(w->TestField()->IsDirty());
+    EXPECT_TRUE(QDir(folder).entryList({"*.TXT"}, QDir::Files).isEmpty());
+
+    // The close question's Save fails too: the window stays open with the text.
+    answer = ProgramWindow::SaveAnswer::Save;
+    EXPECT_TRUE(w->Event_CancelClose(false));
+    EXPECT_TRUE(w->Event_CancelClose(true));  // also while quitting
+    EXPECT_EQ(prompts, QList<bool>({true, false}));
+    EXPECT_TRUE(w->TestField()->Text().startsWith("1MOVE("));
+}
+
+TEST_F(ProgramWindowTest, ChangingProgramAsksAboutUnsavedEdits)
+{
+    writeFile(path("a.TXT"), "WAIT(1)\r\n");
+    writeFile(path("b.TXT"), "WAIT(2)\r\n");
+    writeFile(path("ProgramList.TXT"), "2\n0\n" + listLine("a.TXT", "A") + "\n" + listLine("b.TXT", "B") + "\n");
+    open();
+    ASSERT_TRUE(waitRow(0));
+
+    // Don't Save: nothing written, the other program opens.
+    typeText("Z");
+    answer = ProgramWindow::SaveAnswer::DontSave;
+    w->plb()->setListIndex(1);
+    EXPECT_EQ(prompts, QList<bool>{false});
+    EXPECT_EQ(readFile(path("a.TXT")), "WAIT(1)\r\n");
+    EXPECT_EQ(w->TestField()->Text(), "WAIT(2)\r\n");
+
+    // Save: the edits go into the program they belong to first.
+    typeText("Y");
+    answer = ProgramWindow::SaveAnswer::Save;
+    w->plb()->setListIndex(0);
+    EXPECT_EQ(readFile(path("b.TXT")), "YWAIT(2)\r\n");
+    EXPECT_EQ(w->TestField()->Text(), "WAIT(1)\r\n");
+
+    // A save that fails keeps the row and the edits.
+    typeText("Q");
+    QFile::remove(path("a.TXT"));
+    ASSERT_TRUE(QDir(folder).mkdir("a.TXT"));
+    w->plb()->setListIndex(1);
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(w->plb()->ListIndex(), 0);
+    EXPECT_EQ(w->TestField()->Text(), "QWAIT(1)\r\n");
+
+    // A click on the row already shown never reloads it.
+    w->TestField()->Text("unsaved but clean");
+    w->plb()->setListIndex(0);
+    EXPECT_EQ(w->TestField()->Text(), "unsaved but clean");
+}
+
+TEST_F(ProgramWindowTest, CloseQuestionOffersCancelExceptWhileQuitting)
+{
+    open();
+    EXPECT_FALSE(w->Event_CancelClose(false));  // clean: no question
+    EXPECT_TRUE(prompts.isEmpty());
+    typeText("W");
+    answer = ProgramWindow::SaveAnswer::Cancel;
+    EXPECT_TRUE(w->Event_CancelClose(false));
+    EXPECT_TRUE(w->TestField()->IsDirty());
+    answer = ProgramWindow::SaveAnswer::Save;
+    EXPECT_FALSE(w->Event_CancelClose(true));
+    EXPECT_EQ(prompts, QList<bool>({true, false}));
+    // Saved as a new program with a row.
+    ASSERT_EQ(w->plb()->topLevelItemCount(), 1);
+    EXPECT_EQ(readFile(w->mFile), "W");
+}
+
+TEST_F(ProgramWindowTest, ContextMenuDuplicateAndDelete)
+{
+    writeFile(path("w.TXT"), "WAIT(9)\r\n");
+    writeFile(path("s.TXT"), "WAIT(8)\r\n");
+    writeFile(path("ProgramList.TXT"),
+              "2\n0\n" + listLine("w.TXT", "Walk", "1", "n") + "\n" + listLine("s.TXT", "Sit") + "\n");
+    open();
+    ASSERT_TRUE(waitRow(0));
+    EXPECT_EQ(w->plbContextMenuItems(), QStringList({"Save", "Import...", "Export...", "-", "Dupulicate"}));
+
+    w->plb_ContextualMenuAction("Dupulicate");
+    EXPECT_EQ(column(w->plb(), 1), QStringList({"Walk", "WalkCopy", "Sit"}));
+    EXPECT_EQ(column(w->plb(), 0), QStringList({"1", "2", "3"}));
+    const ProgramFilePtr copy = w->GetProgramData(1);
+    EXPECT_NE(copy->mFile, path("w.TXT"));
+    EXPECT_EQ(readFile(copy->mFile), "WAIT(9)\r\n");
+    EXPECT_FALSE(copy->IsHome());
+    EXPECT_EQ(copy->Note(), "");
+
+    // Delete asks first; Cancel changes nothing.
+    confirmAnswer = false;
+    w->plb()->setListIndex(2);
+    w->ProgramDeleteBtn_Action();
+    EXPECT_EQ(confirms, QStringList{"Delete program...Sit"});
+    EXPECT_EQ(w->plb()->topLevelItemCount(), 3);
+    EXPECT_TRUE(QFileInfo::exists(path("s.TXT")));
+
+    confirmAnswer = true;
+    w->ProgramDeleteBtn_Action();
+    EXPECT_FALSE(QFileInfo::exists(path("s.TXT")));
+    EXPECT_EQ(column(w->plb(), 1), QStringList({"Walk", "WalkCopy"}));
+    EXPECT_EQ(w->plb()->ListIndex(), 1);  // the row above
+    EXPECT_EQ(w->TestField()->Text(), "WAIT(9)\r\n");
+
+    w->plb()->setListIndex(0);
+    w->ProgramDeleteBtn_Action();
+    EXPECT_EQ(w->plb()->ListIndex(), 0);  // the new first row
+    w->ProgramDeleteBtn_Action();
+    EXPECT_EQ(w->plb()->ListIndex(), -1);
+    EXPECT_EQ(w->TestField()->Text(), "");
+    EXPECT_EQ(w->plbContextMenuItems(), QStringList{"Import..."});
+    EXPECT_TRUE(prompts.isEmpty());
+}
+
+TEST_F(ProgramWindowTest, InPlaceEditsKeepTheListFileInShape)
+{
+    writeFile(path("w.TXT"), "");
+    writeFile(path("ProgramList.TXT"), "1\n0\n" + listLine("w.TXT", "Walk") + "\n");
+    open();
+    ASSERT_TRUE(waitRow(0));
+    w->plb()->setCell(0, 1, "Run\nFast");
+    w->plb()->setCell(0, 2, "a<---////--->b");
+    w->plb_CellEditEnded(0, 1);
+    EXPECT_EQ(w->GetProgramData(0)->DisplayName(), "Run Fast");
+    EXPECT_EQ(w->plb()->topLevelItem(0)->text(1), "Run Fast");
+    closeWindow();
+    const QList<QByteArray> lines = readFile(path("ProgramList.TXT")).split('\n');
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[2].count("<---////--->"), 3);
+    EXPECT_TRUE(lines[2].startsWith("w.TXT<---////--->Run Fast<---////--->0<---////--->a"));
+}
+
+TEST_F(ProgramWindowTest, ImportsMotionAndProgramFilesAndIgnoresOthers)
+{
+    QTemporaryDir outside;
+    const QString motion = outside.filePath("wave.txt");
+    writeFile(motion, kPoseLine + kPoseLine);
+    const QString program = outside.filePath("dance.TXT");
+    const QByteArray programBytes("\x83\x65\r\nWAIT(5)\nCALL(X)\r\n");
+    writeFile(program, programBytes);
+    const QString other = outside.filePath("notes.txt");
+    writeFile(other, "shopping list, eggs, milk");
+    open();
+
+    EXPECT_FALSE(w->DoFileImport(other));
+    EXPECT_EQ(w->plb()->topLevelItemCount(), 0);
+
+    ASSERT_TRUE(w->DoFileImport(motion));
+    ASSERT_EQ(w->plb()->topLevelItemCount(), 1);
+    EXPECT_EQ(w->plb()->topLevelItem(0)->text(1), "wave");
+    const QByteArray move = "MOVE(" + QByteArray("1,").repeated(23) + "5,1200)\r\n";
+    EXPECT_EQ(readFile(w->mFile), ";stand\r\n" + move + ";stand\r\n" + move);
+    EXPECT_EQ(w->plb()->ListIndex(), 0);
+
+    // Dropping a program file imports it byte for byte; a folder first ends the drop.
+    QMimeData folderFirst;
+    folderFirst.setUrls({QUrl::fromLocalFile(outside.path()), QUrl::fromLocalFile(program)});
+    w->plb_DropObject(&folderFirst);
+    EXPECT_EQ(w->plb()->topLevelItemCount(), 1);
+    QMimeData drop;
+    drop.setUrls({QUrl::fromLocalFile(program), QUrl::fromLocalFile(motion)});
+    w->plb_DropObject(&drop);
+    EXPECT_EQ(column(w->plb(), 1), QStringList({"wave", "dance", "wave"}));
+    EXPECT_EQ(readFile(w->GetProgramData(1)->mFile), programBytes);
+    EXPECT_EQ(readFile(program), programBytes);
+}
+
+TEST_F(ProgramWindowTest, ExportWritesACopyAndLeavesTheEditorsState)
+{
+    QTemporaryDir outside;
+    open();
+    typeText("WAIT(1)");
+    savePath = outside.filePath("out.TXT");
+    EXPECT_TRUE(w->DoFileExport());
+    EXPECT_EQ(proposedName, "Program.TXT");  // no row selected
+    EXPECT_EQ(readFile(savePath), "WAIT(1)");
+    EXPECT_TRUE(w->TestField()->IsDirty());
+    EXPECT_EQ(w->plb()->topLevelItemCount(), 0);
+    savePath.clear();
+    EXPECT_FALSE(w->DoFileExport());
+}
+
+TEST_F(ProgramWindowTest, WideAndNarrowLibrary)
+{
+    writeFile(path("w.TXT"), "");
+    writeFile(path("ProgramList.TXT"), "1\n0\n" + listLine("w.TXT", "Walk") + "\n");
+    open();
+    EXPECT_TRUE(w->plb()->isColumnHidden(3));
+    w->ListPA_MouseDown();
+    EXPECT_EQ(w->ListPA()->facing(), 0);
+    EXPECT_EQ(w->PagePanel1()->width(), w->centralWidget()->width());
+    EXPECT_FALSE(w->plb()->isColumnHidden(3));
+    EXPECT_EQ(w->plb()->topLevelItem(0)->text(3).size(), 10);
+    w->ListPA_MouseDown();
+    EXPECT_EQ(w->ListPA()->facing(), 3);
+    EXPECT_EQ(w->PagePanel1()->width(), 240);
+    EXPECT_TRUE(w->plb()->isColumnHidden(4));
+}
+
+TEST_F(ProgramWindowTest, CheckListsDiagnosticsAndTheSizeRow)
+{
+    open();
+    struct Case {
+        const char *name;
+        QString text;
+        QStringList lines;
+        QString last;
+    };
+    const Case cases[] = {
+        {"clean", "WAIT(1)", {"", ""}, "ExportSize: 1536 Bytes..."},
+        {"empty", "", {"", ""}, "ExportSize: 1536 Bytes..."},
+        {"ten lines", QString("WAIT(1)\r\n").repeated(9) + "WAIT(1)", {"", ""}, "ExportSize: 6144 Bytes..."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        w->TestField()->Text(c.text);
+        w->DoCheckCode(2);
+        EXPECT_EQ(column(w->rlb(), 0), c.lines);
+        ASSERT_EQ(w->rlb()->topLevelItemCount(), 2);
+        EXPECT_EQ(w->rlb()->topLevelItem(0)->text(1), "Finished the check of the program! No error...");
+        EXPECT_EQ(w->rlb()->topLevelItem(1)->text(1), c.last);
+    }
+
+    // A program with an error: its row names the line; a click jumps there.
+    w->TestField()->Text("WAIT(1)\r\nWAIT(2)\r\nJUMP(NOWHERE)\r\nWAIT(3)\r\n");
+    w->DoCheckCode(2);
+    ASSERT_GE(w->rlb()->topLevelItemCount(), 2);
+    EXPECT_EQ(w->rlb()->topLevelItem(0)->text(0), "3");
+    EXPECT_FALSE(w->rlb()->topLevelItem(0)->icon(0).isNull());
+    EXPECT_EQ(w->rlb()->topLevelItem(w->rlb()->topLevelItemCount() - 1)->text(1), "ExportSize: 3584 Bytes...");
+    w->lastLine = 0;
+    w->rlb()->setCurrentItem(w->rlb()->topLevelItem(0));
+    EXPECT_EQ(w->TestField()->SelText(), "JUMP(NOWHERE)");
+    EXPECT_TRUE(w->GoBackForwardCnv(0)->isEnabled());
+    EXPECT_FALSE(w->GoBackForwardCnv(1)->isEnabled());
+    w->GoBackForwardCnv_Action(0);
+    EXPECT_EQ(w->TestField()->SelText(), "WAIT(1)");
+    EXPECT_TRUE(w->GoBackForwardCnv(1)->isEnabled());
+
+    // Rows without a number do nothing.
+    const int selStart = w->TestField()->SelStart();
+    w->rlb()->setCurrentItem(w->rlb()->topLevelItem(w->rlb()->topLevelItemCount() - 1));
+    EXPECT_EQ(w->TestField()->SelStart(), selStart);
+}
+
+TEST_F(ProgramWindowTest, NavigationHistoryRecordsJumps)
+{
+    open();
+    QString text;
+    for (int i = 0; i < 60; ++i)
+        text += QString("WAIT(%1)\r\n").arg(i);
+    w->TestField()->Text(text);
+    CustomEditField *f = w->TestField();
+    GoBackForwardClass h(f, w->GoBackForwardCnv(0), w->GoBackForwardCnv(1));
+    const int line50 = f->CharPosAtLineNum(50) + 3;
+    h.SetPos(line50, 10);
+    EXPECT_EQ(h.mHist, QList<int32_t>({f->CharPosAtLineNum(10), line50}));
+    EXPECT_EQ(h.mCrrNum, 1);
+    EXPECT_TRUE(h.mEnableBack);
+    EXPECT_FALSE(h.mEnableForward);
+    h.Go(0);
+    EXPECT_EQ(f->LineNumAtCharPos(f->SelStart()), 10);
+    EXPECT_FALSE(h.mEnableBack);
+    EXPECT_TRUE(h.mEnableForward);
+    // A jump to exactly the place ahead only steps forward.
+    h.SetPos(line50, 10);
+    EXPECT_EQ(h.mHist.size(), 2);
+    EXPECT_EQ(h.mCrrNum, 1);
+    // From another line: its start is recorded before the target, and the rest is cut.
+    h.Go(0);
+    h.SetPos(f->CharPosAtLineNum(30), 20);
+    EXPECT_EQ(h.mHist, QList<int32_t>({f->CharPosAtLineNum(10), f->CharPosAtLineNum(20), f->CharPosAtLineNum(30)}));
+    EXPECT_EQ(h.mCrrNum, 2);
+    // Two jumps to the same offset from its own line keep it twice.
+    h.SetPos(f->CharPosAtLineNum(30), 30);
+    EXPECT_EQ(h.mHist.last(), f->CharPosAtLineNum(30));
+    EXPECT_EQ(h.mHist[h.mHist.size() - 2], f->CharPosAtLineNum(30));
+    h.Go(7);
+    EXPECT_EQ(h.mCrrNum, 3);
+    h.DataClear();
+    EXPECT_EQ(h.mCrrNum, -1);
+    EXPECT_FALSE(w->GoBackForwardCnv(0)->isEnabled());
+    h.Back();  // guarded: nothing to step to
+    EXPECT_EQ(h.mCrrNum, -1);
+
+    // A new line in the editor clears the window's own history.
+    w->mGoForward->SetPos(line50, 10);
+    ASSERT_TRUE(w->GoBackForwardCnv(0)->isEnabled());
+    f->SelStart(0);
+    f->SelText("WAIT(0)\r\n");
+    EXPECT_FALSE(w->GoBackForwardCnv(0)->isEnabled());
+}
+
+TEST_F(ProgramWindowTest, RunTextIsTheSelectedLinesWithOneLineEndEach)
+{
+    open();
+    CustomEditField *f = w->TestField();
+    f->Text("L1\r\nL2\nL3\r\nL4\r\nL5\r\nL6");
+    EXPECT_EQ(w->textToRun(), "L1\r\nL2\nL3\r\nL4\r\nL5\r\nL6");
+    f->SelStart(f->CharPosAtLineNum(2) + 1);
+    f->SelLength(f->CharPosAtLineNum(4) + 1 - f->SelStart());
+    EXPECT_EQ(w->textToRun(), "L3\r\nL4\r\nL5\r\n");
+    f->SelStart(f->CharPosAtLineNum(1));
+    f->SelLength(1);
+    EXPECT_EQ(w->textToRun(), "L2\r\n");
+}
+
+TEST_F(ProgramWindowTest, PastedMotionsBecomeProgramText)
+{
+    QMimeData motion;
+    motion.setData(MotionClipboard::kType, MotionClipboard::Encode("wave", true, kPoseLine));
+    QString text;
+    ASSERT_TRUE(ProgramWindow::motionPaste(motion, text));
+    EXPECT_EQ(text, ";stand\r\nMOVE(" + QString("1,").repeated(23) + "5,1200)\r\n");
+    QMimeData pose;
+    pose.setText(QString::fromLatin1(kPoseLine));
+    ASSERT_TRUE(ProgramWindow::motionPaste(pose, text));
+    EXPECT_TRUE(text.startsWith(";stand\r\nMOVE("));
+    QMimeData plain;
+    plain.setText("WAIT(1)");
+    EXPECT_FALSE(ProgramWindow::motionPaste(plain, text));
+
+    open();
+    QApplication::clipboard()->setMimeData(new QMimeData);
+    QApplication::clipboard()->mimeData(); // settle
+    auto *data = new QMimeData;
+    data->setData(MotionClipboard::kType, MotionClipboard::Encode("wave", true, kPoseLine));
+    QApplication::clipboard()->setMimeData(data);
+    w->TestField()->Paste();
+    EXPECT_TRUE(w->TestField()->Text().startsWith(";stand\r\nMOVE("));
+}
+
+TEST_F(ProgramWindowTest, TransferModeSwitchesThePanelWhenTheTextIsClean)
+{
+    open();
+    typeText("W");
+    w->ttb()->TransferItem->setChecked(true);
+    w->DoTransferMode(true);
+    EXPECT_EQ(w->PagePanel2()->currentIndex(), 0);  // dirty: stays in the editor
+    EXPECT_EQ(w->windowTitle(), "Save Program[*]");
+    w->DoFileSave(QString());
+    EXPECT_EQ(w->PagePanel2()->currentIndex(), 1);
+    EXPECT_EQ(w->PagePanel1()->width(), 385);
+    EXPECT_EQ(w->PagePanel2()->x(), 385);
+    EXPECT_EQ(w->TransferBtn()->y() - 1, 190);
+    EXPECT_FALSE(w->mSaveItem->isEnabled());
+    EXPECT_FALSE(w->mCheckItem->isEnabled());
+    EXPECT_EQ(w->tlb()->topLevelItemCount(), 59);
+    w->ttb()->TransferItem->setChecked(false);
+    w->DoTransferMode(false);
+    EXPECT_EQ(w->PagePanel2()->currentIndex(), 0);
+    EXPECT_EQ(w->PagePanel1()->width(), 240);
+    EXPECT_TRUE(w->mCheckItem->isEnabled());
+    EXPECT_FALSE(w->mDeleteItem->isEnabled());
+    EXPECT_EQ(w->windowTitle(), "Program Editor[*]");
+}
