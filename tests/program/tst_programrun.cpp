@@ -1,0 +1,205 @@
+// Running programs from the program window on the board simulator: what goes over the wire
+// when the user runs, stops, runs a slot and erases a slot, and the online wait.
+
+#include "ProgramFixture.h"
+
+#include "board/CMDModule.h"
+#include "board/ControllerWindow.h"
+#include "board/USBNotificationClass.h"
+#include "boardsim/BoardSim.h"
+#include "compiler/ProgClass.h"
+#include "robotdata/PreferModule.h"
+
+#include <QStackedWidget>
+#include <QToolButton>
+
+using boardsim::BoardSim;
+
+namespace {
+
+class ProgramRunTest : public ProgramFixture {
+protected:
+    BoardSim sim;
+    USBNotificationClass notify;
+    ControllerWindow *cw = nullptr;
+
+    void SetUp() override
+    {
+        CMDModule::Initilize();
+        QString error;
+        ASSERT_TRUE(sim.start(&error)) << error.toStdString();
+        PreferModule::gUsbNotify = &notify;
+        PreferModule::gPortName = sim.devicePath();
+        PreferModule::gPort = SerialPortRef{sim.devicePath(), sim.devicePath()};
+        ProgramFixture::SetUp();
+        cw = ControllerWindow::instance();
+        open();
+    }
+    void TearDown() override
+    {
+        ProgramFixture::TearDown();
+        delete cw;
+        PreferModule::gUsbNotify = nullptr;
+    }
+
+    // The lines a run of this text must put on the wire, then the start of slot 2.
+    static QList<QByteArray> expectedRun(const QString &text)
+    {
+        ProgClass prog;
+        prog.setProgress(nullptr);
+        prog.CompileExecute(text);
+        QList<QByteArray> lines = prog.mLineCode;
+        lines.removeAll(QByteArray());
+        lines << prog.TERMINATED() << QByteArray("*C01IP2\r\n");
+        return lines;
+    }
+
+    QList<QByteArray> wire() const
+    {
+        QList<QByteArray> out;
+        for (const boardsim::Frame &f : sim.frames())
+            out << f.bytes;
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(ProgramRunTest, RunSendsTheCompiledLinesThenStartsSlotTwo)
+{
+    CMDModule::gServoInited = true;
+    const QString text = "MOVE(" + QString("0,").repeated(24) + "760)\r\nWAIT(10)\r\n:L\r\nJUMP(L)\r\n";
+    w->TestField()->Text(text);
+    w->ttb()->ExecItem->trigger();
+    EXPECT_TRUE(w->mStopItem->isEnabled());
+    const QList<QByteArray> expected = expectedRun(text);
+    ASSERT_TRUE(sim.waitForFrames(int(expected.size()), 8000));
+    EXPECT_EQ(wire(), expected);
+    EXPECT_FALSE(CMDModule::gOnlineInited);
+    // The program now runs on the board: Stop stays at hand.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cw->mRequest == 0; }, 5000));
+    EXPECT_TRUE(w->mStopItem->isEnabled());
+
+    // Stop goes out at once, eight bytes, whatever the link is doing.
+    sim.clearRecord();
+    w->ttb()->StopItem->trigger();
+    ASSERT_TRUE(sim.waitForFrames(1, 3000));
+    EXPECT_EQ(sim.frames()[0].bytes, QByteArray("\x80\x00\x00\x00\x00\x00\x00\x00", 8));
+    EXPECT_FALSE(w->mStopItem->isEnabled());
+}
+
+TEST_F(ProgramRunTest, RunsTheSelectedLinesOnly)
+{
+    CMDModule::gServoInited = true;
+    w->TestField()->Text("WAIT(1)\r\nWAIT(2)\r\nWAIT(3)\r\nWAIT(4)\r\n");
+    w->TestField()->SelStart(w->TestField()->CharPosAtLineNum(1) + 2);
+    w->TestField()->SelLength(w->TestField()->CharPosAtLineNum(2) + 2 - w->TestField()->SelStart());
+    w->DoExecute();
+    const QList<QByteArray> expected = expectedRun("WAIT(2)\r\nWAIT(3)\r\n");
+    ASSERT_TRUE(sim.waitForFrames(int(expected.size()), 8000));
+    EXPECT_EQ(wire(), expected);
+}
+
+TEST_F(ProgramRunTest, ProgramsWithErrorsAndEmptyTextsAreNotSent)
+{
+    CMDModule::gServoInited = true;
+    for (const char *text : {"WAIT(1)\r\nJUMP(NOWHERE)\r\n", "", "\r\n"}) {
+        SCOPED_TRACE(text);
+        w->TestField()->Text(text);
+        w->DoExecute();
+    }
+    EXPECT_EQ(messages, QStringList{LocalizeModule::kHasCompileError()});
+    QTest::qWait(300);
+    for (const boardsim::Frame &f : sim.frames())
+        EXPECT_NE(f.letters, QByteArray("IP"));
+}
+
+TEST_F(ProgramRunTest, FirstRunWaitsForTheOnlineSequence)
+{
+    CMDModule::gServoInited = false;
+    CMDModule::gOnlineInited = false;
+    w->TestField()->Text("WAIT(5)\r\n");
+    w->DoExecute();
+    EXPECT_EQ(cw->mRequest, 1000);
+    EXPECT_EQ(CMDModule::gSpeed, 0);
+    EXPECT_EQ(QKModule::gTQMBInfo, QByteArray("dummy"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wire().contains("*C01IP2\r\n"); }, 10000));
+    const QList<QByteArray> run = expectedRun("WAIT(5)\r\n");
+    const QList<QByteArray> all = wire();
+    EXPECT_EQ(all.mid(all.size() - run.size()), run);
+    EXPECT_FALSE(CMDModule::gOnlineInited);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(ProgramRunTest, OnlineWaitGivesUpAfterFortySeconds)
+{
+    boardsim::Rule silent;
+    silent.withhold = true;
+    sim.setRule("*", silent);
+    CMDModule::gServoInited = false;
+    CMDModule::gOnlineInited = false;
+    w->TestField()->Text("WAIT(5)\r\n");
+    w->DoExecute();
+    ASSERT_TRUE(w->WaitOnlineTimer()->isActive());
+    w->WaitOnlineTimer()->stop();
+    for (int tick = 1; tick <= 160; ++tick)
+        w->WaitOnlineTimer_Action();
+    EXPECT_TRUE(messages.isEmpty());
+    w->WaitOnlineTimer()->stop();
+    w->WaitOnlineTimer_Action();
+    EXPECT_EQ(messages, QStringList{LocalizeModule::kConnectError()});
+    EXPECT_EQ(cw->mRequest, 0);
+    EXPECT_FALSE(w->WaitOnlineTimer()->isActive());
+}
+
+TEST_F(ProgramRunTest, TransferModeRunsAndErasesTheSelectedSlot)
+{
+    CMDModule::gServoInited = true;
+    w->ttb()->TransferItem->setChecked(true);
+    w->DoTransferMode(true);
+    ASSERT_EQ(w->PagePanel2()->currentIndex(), 1);
+    QTreeWidgetItem *row = w->tlb()->topLevelItem(0);
+    row->setText(1, "Walk");
+    row->setText(2, "note");
+    row->setText(3, "1234 ABCD");
+    w->tlb()->setCurrentItem(row);
+    EXPECT_TRUE(w->mExecuteItem->isEnabled());
+    EXPECT_TRUE(w->mDeleteItem->isEnabled());
+
+    w->DoExecute();
+    ASSERT_TRUE(sim.waitForFrames(1, 3000));
+    EXPECT_EQ(sim.frames().last().bytes, QByteArray("*C01IP5\r\n"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cw->mRequest == 0; }, 5000));
+
+    sim.clearRecord();
+    w->DoDeleteFile();
+    ASSERT_TRUE(sim.waitForFrames(1, 3000));
+    EXPECT_EQ(sim.frames()[0].bytes, QByteArray("*C01CW05000000\x16\r\n"));
+    EXPECT_EQ(sim.frames()[0].bytes.size(), 17);
+    EXPECT_EQ(row->text(1), "");
+    EXPECT_EQ(row->text(2), "");
+    EXPECT_EQ(row->text(3), "1234 ABCD");
+    EXPECT_FALSE(w->mExecuteItem->isEnabled());  // the refresh: the row holds no program now
+
+    // Slot 10 is written as the character ':'.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cw->mRequest == 0; }, 5000));
+    sim.clearRecord();
+    w->tlb()->setCurrentItem(w->tlb()->topLevelItem(5));
+    w->DoExecute();
+    ASSERT_TRUE(sim.waitForFrames(1, 3000));
+    EXPECT_EQ(sim.frames()[0].bytes, QByteArray("*C01IP:\r\n"));
+}
+
+TEST_F(ProgramRunTest, TransferButtonShowsTheConnectionState)
+{
+    const struct {
+        int status;
+        const char *picture;
+    } cases[] = {{1, "transferBtnGreen"}, {0, "transferBtnGray"}, {-1, "transferBtnRed"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.status);
+        notify.mStatus = c.status;
+        w->ButtonOnlineStatus();
+        EXPECT_EQ(w->TransferBtn()->property("iconName").toString(), c.picture);
+    }
+}
