@@ -283,6 +283,8 @@ private:
     bool mClosed = false;
     bool mSpeaking = false;
     bool mShowingPositions = false;
+    // An absolute value is being applied: the knee link moves the partner with it.
+    bool mApplyingAbsolute = false;
 
     QCheckBox *mCheckBox1 = nullptr;
     QTimer *mSliderTimer = nullptr;

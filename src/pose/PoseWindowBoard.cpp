@@ -83,6 +83,9 @@ void PoseWindow::DoOnline(bool on)
         return;
     QKModule::gTQMBInfo = "dummy";
     controller()->Cmd_Online(on);
+    // No port, or one that would not open: the Online button must not stay pushed.
+    if (on && !controller()->mConnected)
+        ButtonEnableDisable();
 }
 
 void PoseWindow::DoTorque(bool on)

@@ -99,7 +99,10 @@ void PoseWindow::ChangeServoValue(int32_t servo, int32_t value, int32_t kind)
                 mSliderTimer->start();
             }
         }
+        const bool outer = mApplyingAbsolute;
+        mApplyingAbsolute = true;
         setIfDifferent(mRelaEF[servo], QString::number(n - home));
+        mApplyingAbsolute = outer;
         if (mServoRS[servo]->value() != float(n))
             mServoRS[servo]->setValue(float(n));
     } else if (kind == 1) {
@@ -115,8 +118,24 @@ void PoseWindow::ChangeServoValue(int32_t servo, int32_t value, int32_t kind)
         const int partner = kneePartner(servo);
         if (partner >= 0) {
             const int r = -leadingInt(mRelaEF[servo]->text());
-            if (leadingInt(mRelaEF[partner]->text()) != r)
+            if (leadingInt(mRelaEF[partner]->text()) != r) {
+                // A value that has passed its typing pause already takes its partner with
+                // it at once instead of leaving it a pause of its own, so that both knees
+                // go out in the same send.
+                const bool together = (kind == 0 || mApplyingAbsolute) && !mStopAngle;
+                const int before = CMDModule::gSv[partner]->Dv();
+                const bool armed = mSliderTimer->isActive();
+                if (together)
+                    mStopAngle = true;
                 mRelaEF[partner]->setText(QString::number(r));
+                if (together) {
+                    mStopAngle = false;
+                    if (armed || CMDModule::gSv[partner]->Dv() != before) {
+                        mSliderTimer->setSingleShot(true);
+                        mSliderTimer->start();
+                    }
+                }
+            }
         }
     }
 }

@@ -101,34 +101,48 @@ TEST_F(BoardTest, TypedValueIsSentOnceAfterThePauseAndTheSendDelay)
     EXPECT_EQ(w->mPoseData.size(), 2);  // the sent pose is in the history
 }
 
-TEST_F(BoardTest, TypingIntoAKneeWithTheLinkOnWaitsAndSendsBothKneesTogether)
+TEST_F(BoardTest, TypingIntoAKneeWithTheLinkOnSendsBothKneesTogether)
 {
     PreferModule::gUseDLinkKnee = true;
     const int home9 = CMDModule::gHm[8], home12 = CMDModule::gHm[11];
-    sim.clearRecord();
-    QElapsedTimer sinceLastKey;
-    w->RelaEF(8)->setText(QString());
-    w->RelaEF(8)->setFocus();
-    QTest::keyClicks(w->RelaEF(8), QStringLiteral("120"));  // R9
-    sinceLastKey.start();
-    QTest::qWait(500);
-    if (sinceLastKey.elapsed() < 800) {  // still in the typing pause (unless the machine overslept)
-        EXPECT_TRUE(sim.frames().isEmpty());
+    struct Case {
+        const char *what;
+        PoseField *field;
+        QString typed;
+        int rel9;
+    };
+    const Case cases[] = {
+        {"relative field of R9", w->RelaEF(8), QStringLiteral("120"), 120},
+        {"absolute field of R12", w->RotEF(11), QString::number(home12 + 60), -60},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(waitIdle());
+        sim.clearRecord();
+        c.field->setText(QString());
+        c.field->setFocus();
+        QTest::keyClicks(c.field, c.typed);
+        QElapsedTimer sinceLastKey;
+        sinceLastKey.start();
+        QTest::qWait(500);
+        if (sinceLastKey.elapsed() < 800) {  // still in the typing pause (unless the machine overslept)
+            EXPECT_TRUE(sim.frames().isEmpty());
+        }
+        ASSERT_TRUE(waitFrames(1, 3000));
+        ASSERT_TRUE(waitIdle());
+        QTest::qWait(1200);  // anything still on its way
+        const QList<Frame> frames = sim.frames();
+        ASSERT_FALSE(frames.isEmpty());
+        for (const Frame &f : frames) {
+            ASSERT_EQ(f.letters, "SS");
+            const QList<int> p = framePositions(f);
+            ASSERT_EQ(p.size(), 24);
+            EXPECT_EQ(p[8] - home9, -(p[11] - home12)) << "the knees out of step in a frame";
+        }
+        EXPECT_EQ(framePositions(frames.last())[8], home9 + c.rel9);
+        EXPECT_EQ(framePositions(frames.last())[11], home12 - c.rel9);
+        EXPECT_EQ(frames.last().bytes, "*C01SS" + positionCodes() + "\r\n");
     }
-    ASSERT_TRUE(waitFrames(1, 3000));
-    ASSERT_TRUE(waitIdle());
-    QTest::qWait(1200);  // anything still on its way
-    const QList<Frame> frames = sim.frames();
-    ASSERT_FALSE(frames.isEmpty());
-    for (const Frame &f : frames) {
-        ASSERT_EQ(f.letters, "SS");
-        const QList<int> p = framePositions(f);
-        ASSERT_EQ(p.size(), 24);
-        EXPECT_EQ(p[8] - home9, -(p[11] - home12)) << "the knees out of step in a frame";
-    }
-    EXPECT_EQ(framePositions(frames.last())[8], home9 + 120);
-    EXPECT_EQ(framePositions(frames.last())[11], home12 - 120);
-    EXPECT_EQ(frames.last().bytes, "*C01SS" + positionCodes() + "\r\n");
     PreferModule::gUseDLinkKnee = false;
 }
 
@@ -264,6 +278,23 @@ TEST_F(BoardTest, TeachingCountsDownSpeaksAndReadsThePoseBack)
         << speech.spoken.join(u',').toStdString();
     EXPECT_TRUE(w->CountTeachingLV()->isHidden());
     EXPECT_TRUE(w->mTeachItem->isEnabled());
+}
+
+class NoBoardTest : public PoseFixture {};
+
+TEST_F(NoBoardTest, OnlineButtonIsReleasedWhenThereIsNoPortToOpen)
+{
+    const auto port = PreferModule::gPort;
+    ControllerWindow *cw = ControllerWindow::instance();
+    for (const std::optional<SerialPortRef> &p :
+         {std::optional<SerialPortRef>{}, std::optional<SerialPortRef>{SerialPortRef{"/nonexistent/tty", "/nonexistent/tty"}}}) {
+        PreferModule::gPort = p;
+        w->mOnlineItem->setChecked(false);
+        w->mOnlineItem->trigger();  // pushes the button, then asks to go online
+        EXPECT_FALSE(cw->mConnected);
+        EXPECT_FALSE(w->mOnlineItem->isChecked());
+    }
+    PreferModule::gPort = port;
 }
 
 } // namespace
