@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -468,4 +469,15 @@ TEST_F(FindWindowTest, TheEditorsOwnFindForEmptyAndOutOfRangeInput)
     EXPECT_EQ(editor()->Find("MOVE", true, false, false, 1000), -1);  // past the end: no match
     EXPECT_EQ(editor()->Find("MOVE", true, true, false, 1000), 0);    // then wraps to the start
     EXPECT_EQ(Platform::beepCount(), beeps + 1);
+}
+
+TEST_F(FindWindowTest, PastingATermIntoTheFindBoxWithTheKeyboard)
+{
+    FindWindow *w = FindWindow::instance();
+    QApplication::setActiveWindow(w);
+    w->txtToFind()->setFocus();
+    QApplication::clipboard()->setText("MOTORSPEED");
+    QTest::keyClick(w->txtToFind()->lineEdit(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(w->txtToFind()->currentText(), "MOTORSPEED");
+    EXPECT_EQ(FindWindow::lastSearchTerm(), "MOTORSPEED");
 }
