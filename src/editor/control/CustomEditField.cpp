@@ -25,11 +25,6 @@ std::function<int32_t()> &tickSource()
     return source;
 }
 
-bool onMainThread()
-{
-    return QThread::currentThread() == qApp->thread();
-}
-
 }  // namespace
 
 int32_t CustomEditField::Ticks()
@@ -243,7 +238,9 @@ void CustomEditField::TextSize(int32_t size)
         return;
     mTextSize = size;
     mTextHeight = 0;
-    lines();  // re-measures the longest line from the table
+    lastLongestLineLength = 0;
+    lastLongestLinePixels = 0;
+    handleMaxLineLengthChanged(lines()->LongestLineIdx());
     CalculateMaxHorizontalSB();
     CalculateMaxVerticalSB();
     InvalidateAllLines();
@@ -302,8 +299,17 @@ void CustomEditField::TabWidth(int32_t width)
     Redraw(false);
 }
 
-void CustomEditField::ScrollPosition(int32_t line) { changeScrollValues(mScrollPositionX, line); }
-void CustomEditField::ScrollPositionX(int32_t x) { changeScrollValues(x, mscrollPosition); }
+void CustomEditField::ScrollPosition(int32_t line)
+{
+    changeScrollValues(mScrollPositionX, line);
+    Redraw(false);
+}
+
+void CustomEditField::ScrollPositionX(int32_t x)
+{
+    changeScrollValues(x, mscrollPosition);
+    Redraw(false);
+}
 
 DataRange CustomEditField::VisibleLineRange() const
 {
@@ -771,6 +777,11 @@ void CustomEditField::SyntaxDefinition(const std::shared_ptr<HighlightDefinition
     if (mLines)
         lines()->unfoldAll();
     InvalidateAllLines();
+    {
+        std::lock_guard<std::mutex> symbols(mSymbolsMutex);
+        if (CurrentDocumentSymbols)
+            CurrentDocumentSymbols->clear();
+    }
     modifiedLines().Clear();
     if (mHighlighter)
         mHighlighter->definition = definition;
@@ -784,377 +795,4 @@ void CustomEditField::SyntaxDefinition(const std::shared_ptr<HighlightDefinition
         Highlight();
     else
         emit HighlightingComplete();
-}
-
-void CustomEditField::LineHighlighted(int32_t line)
-{
-    InvalidateLine(line);
-}
-
-void CustomEditField::receiveMessage(Message &message)
-{
-    const void *sender = message.Sender();
-    const int32_t code = message.Info(1).toInt();
-    if (mHighlighter && sender == mHighlighter.get()) {
-        if (code == LineHighlighter::LineDone)
-            LineHighlighted(message.Info(2).toInt());
-        else if (code == LineHighlighter::ScreenLinesDone)
-            Redraw(false);
-        else if (code == LineHighlighter::RunDone)
-            emit HighlightingComplete();
-        return;
-    }
-    if (mLines && sender == mLines.get()) {
-        if (code == LineManager::LinesChanged) {
-            const int32_t first = message.Info(2).toInt();
-            const int32_t count = message.Info(3).toInt();
-            if (!(loadingDocument && !mSyntaxDefinition))
-                modifiedLines().AddRange(first, count);
-        } else if (code == LineManager::LineCountChanged) {
-            mlineNumOffset = 0;
-            CalculateMaxVerticalSB();
-            InvalidateAllLines();
-        }
-        return;
-    }
-    if (currentSuggestionWindow && sender == currentSuggestionWindow.get()) {
-        switch (code) {
-        case 1:
-            AutocompleteCancelled(message.Info(2).toBool());
-            break;
-        case 2:
-            message.AddInfo(3, QVariant::fromValue(CurrentAutocompleteOptions()));
-            break;
-        case 3:
-            HandleKeyDown(message.Info(2).toString());
-            break;
-        case 4:
-            AutocompleteOptionSelected(message.Info(2).toString());
-            break;
-        default:
-            break;
-        }
-    }
-}
-
-// ---------------------------------------------------------------- view
-
-QFont CustomEditField::textQFont() const
-{
-    QFont f = (mTextFont.isEmpty() || mTextFont == QLatin1String("System")) ? QApplication::font() : QFont(mTextFont);
-    f.setPointSize(mTextSize > 0 ? mTextSize : 12);
-    return f;
-}
-
-int32_t CustomEditField::TextHeight()
-{
-    if (mTextHeight == 0)
-        mTextHeight = QFontMetrics(textQFont()).height() + 1;
-    return mTextHeight;
-}
-
-int32_t CustomEditField::MaxVisibleLines() const
-{
-    if (onMainThread()) {
-        auto *self = const_cast<CustomEditField *>(this);
-        const int32_t fit = height() / std::max(self->TextHeight(), 1);
-        const int32_t count = mLines ? mLines->Count() : 1;
-        mMaxVisibleLines = std::min(fit, count);
-    }
-    return mMaxVisibleLines;
-}
-
-int32_t CustomEditField::LineNumOffset()
-{
-    if (!mDisplayLineNumbers)
-        return 0;
-    if (mlineNumOffset == 0) {
-        QFont f(mLinenumberstextfont == QLatin1String("System") ? QApplication::font().family() : mLinenumberstextfont);
-        f.setPointSize(std::max(mLinenumberstextsize, 1));
-        const QString widest = QString(QString::number(std::max(lines()->Count(), 1)).size() + 1, QLatin1Char('0'));
-        mlineNumOffset = QFontMetrics(f).horizontalAdvance(widest) + 8 + (EnableLineFoldings() ? 12 : 0);
-    }
-    return mlineNumOffset;
-}
-
-namespace {
-
-// Measuring surface for the line widths: the same Graphics the painting uses, on a scratch image.
-struct Measure {
-    QImage image{1, 1, QImage::Format_RGB32};
-    QPainter painter;
-    std::unique_ptr<QPainterGraphics> g;
-    explicit Measure(const QFont &font)
-    {
-        painter.begin(&image);
-        painter.setFont(font);
-        g = std::make_unique<QPainterGraphics>(painter, 1, 1);
-    }
-};
-
-}  // namespace
-
-double CustomEditField::XposForOffset(const TextLinePtr &line, int32_t offset)
-{
-    if (!line)
-        return 0;
-    Measure m(textQFont());
-    return line->TextWidth(TextStorage(), *m.g, mDisplayInvisibleCharacters,
-                           std::clamp(offset - line->Offset(), 0, line->Length() - line->delimiterLength));
-}
-
-int32_t CustomEditField::offsetForXPos(const TextLinePtr &line, int32_t x)
-{
-    if (!line)
-        return 0;
-    Measure m(textQFont());
-    const int32_t textChars = line->Length() - line->delimiterLength;
-    double previous = 0;
-    for (int32_t k = 1; k <= textChars; ++k) {
-        const double w = line->TextWidth(TextStorage(), *m.g, mDisplayInvisibleCharacters, k);
-        if (x < (previous + w) / 2)
-            return line->Offset() + k - 1;
-        previous = w;
-    }
-    return line->Offset() + textChars;
-}
-
-int32_t CustomEditField::CharPosAtXY(int32_t x, int32_t y)
-{
-    LineManager &lm = *lines();
-    if (lm.Count() == 0)
-        return -1;
-    const int32_t row = y < 0 ? -1 : y / std::max(TextHeight(), 1);
-    int32_t lineIndex = std::clamp(ScrollPosition() + row, 0, lm.Count() - 1);
-    if (EnableLineFoldings())
-        lineIndex = std::clamp(lm.getNumberOfLinesNeededToView(ScrollPosition() + row), 0, lm.Count() - 1);
-    TextLinePtr line = lm.getLine(lineIndex);
-    return offsetForXPos(line, x - LineNumOffset() - LeftMarginOffset() + ScrollPositionX());
-}
-
-void CustomEditField::XYAtCharPos(int32_t offset, int32_t &x, int32_t &y)
-{
-    XYAtCharPos(offset, lines()->getLineNumberForOffset(offset, 0), x, y);
-}
-
-void CustomEditField::XYAtCharPos(int32_t offset, int32_t lineIndex, int32_t &x, int32_t &y)
-{
-    TextLinePtr line = lines()->getLine(lineIndex);
-    if (!line)
-        return;
-    const int32_t visibleIndex = EnableLineFoldings() ? lines()->getNumberOfVisibleLinesUpToLine(lineIndex) : lineIndex;
-    x = LeftMarginOffset() + LineNumOffset() - ScrollPositionX() + int32_t(XposForOffset(line, offset));
-    y = TextHeight() * (visibleIndex - ScrollPosition()) + TextHeight();
-}
-
-void CustomEditField::ViewToCharPos(int32_t offset)
-{
-    if (!isVisible() || mIgnorerepaint)
-        return;
-    const int32_t lineIndex = lines()->getLineNumberForOffset(offset, 0);
-    const int32_t row = EnableLineFoldings() ? lines()->getNumberOfVisibleLinesUpToLine(lineIndex) : lineIndex;
-    const int32_t fit = std::max(height() / std::max(TextHeight(), 1), 1);
-    int32_t first = mscrollPosition;
-    if (row < first)
-        first = row;
-    else if (row >= first + fit)
-        first = row - fit + 1;
-    int32_t sx = mScrollPositionX;
-    int32_t x = 0, y = 0;
-    XYAtCharPos(offset, lineIndex, x, y);
-    const int32_t textLeft = LineNumOffset() + LeftMarginOffset();
-    if (x < textLeft)
-        sx -= textLeft - x;
-    else if (x > width() - 4)
-        sx += x - (width() - 4);
-    if (first != mscrollPosition || sx != mScrollPositionX)
-        changeScrollValues(sx, first);
-}
-
-void CustomEditField::changeScrollValues(int32_t x, int32_t line)
-{
-    if (caretBlinker)
-        caretBlinker->Reset();
-    const int32_t maxLine = std::max(0, lines()->Count() - 1);
-    line = std::clamp(line, 0, maxLine);
-    x = std::max(x, 0);
-    const bool hChanged = x != mScrollPositionX;
-    const bool vChanged = line != mscrollPosition;
-    mScrollPositionX = x;
-    mscrollPosition = line;
-    if (horizontalSB && hChanged)
-        horizontalSB->setValue(x);
-    if (verticalSB && vChanged)
-        verticalSB->setValue(line);
-    if (hChanged)
-        emit HorizontalScrollValueChanged();
-    if (vChanged)
-        emit VerticalScrollValueChanged();
-    if (hChanged || vChanged) {
-        emit ScrollValuesChanged();
-        Redraw(false);
-    }
-}
-
-void CustomEditField::PageUp() { ScrollPosition(std::max(ScrollPosition() - MaxVisibleLines(), 0)); }
-void CustomEditField::PageDown() { ScrollPosition(std::min(lines()->Count(), ScrollPosition() + MaxVisibleLines())); }
-void CustomEditField::ScrollHome() { ScrollPosition(0); }
-void CustomEditField::ScrollEnd() { ScrollPosition(std::max(0, lines()->Count() - MaxVisibleLines())); }
-
-void CustomEditField::SetScrollbars(QScrollBar *horizontal, QScrollBar *vertical)
-{
-    horizontalSB = horizontal;
-    verticalSB = vertical;
-    CalculateMaxVerticalSB();
-    CalculateMaxHorizontalSB();
-}
-
-void CustomEditField::CalculateMaxVerticalSB()
-{
-    if (!verticalSB)
-        return;
-    const int32_t fit = height() / std::max(TextHeight(), 1);
-    int32_t count = lines()->Count();
-    if (EnableLineFoldings())
-        count -= lines()->invisibleLines();
-    verticalSB->setMaximum(std::max(0, count - fit));
-    verticalSB->setPageStep(std::max(1, fit - 1));
-}
-
-void CustomEditField::CalculateMaxHorizontalSB()
-{
-    if (!horizontalSB)
-        return;
-    double longest = 0;
-    if (TextLinePtr line = lines()->getLongestLine())
-        longest = XposForOffset(line, line->Offset() + line->Length());
-    const int32_t range = int32_t(longest) + LineNumOffset() + RightScrollMargin - width();
-    horizontalSB->setEnabled(range > 0);
-    horizontalSB->setMaximum(std::max(range, 0));
-    horizontalSB->setPageStep(range > 0 ? width() : 0);
-    horizontalSB->setSingleStep(8);
-}
-
-void CustomEditField::Redraw(bool force)
-{
-    if (mIgnorerepaint && !force)
-        return;
-    if (onMainThread()) {
-        mIgnorerepaint = false;
-        update();
-    } else {
-        QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
-    }
-}
-
-void CustomEditField::RedrawCaret()
-{
-    CaretState = !CaretState;
-    if (!mIgnorerepaint)
-        update();
-}
-
-void CustomEditField::InvalidateLine(int32_t)
-{
-    // Every paint repaints the whole view; a line mark only asks for that paint.
-    if (!onMainThread())
-        QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
-}
-
-void CustomEditField::InvalidateAllLines() {}
-
-void CustomEditField::enableBlinker(bool on)
-{
-    if (!caretBlinker)
-        return;
-    if (on && !ReadOnly()) {
-        caretBlinker->setMode(CaretBlinker::Mode::Multiple);
-        CaretState = true;
-    } else {
-        caretBlinker->setMode(CaretBlinker::Mode::Off);
-        CaretState = false;
-    }
-}
-
-void CustomEditField::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    CalculateMaxVerticalSB();
-    CalculateMaxHorizontalSB();
-}
-
-void CustomEditField::getFieldXY(int32_t &x, int32_t &y)
-{
-    const QPoint p = mapToGlobal(QPoint(0, 0));
-    x = p.x();
-    y = p.y();
-}
-
-void CustomEditField::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    const Color back = mBackColor != 0 ? mBackColor : 0xFFFFFF;
-    painter.fillRect(rect(), QColor::fromRgb(back));
-    if (mIgnorerepaint || mClosed)
-        return;
-    painter.setFont(textQFont());
-    QPainterGraphics g(painter, width(), height());
-    LinesLock guard(lines());
-    updateIndentation();
-    LineManager &lm = *lines();
-    const int32_t th = TextHeight();
-    const int32_t gutter = LineNumOffset();
-    const int32_t left = gutter + LeftMarginOffset() - ScrollPositionX();
-    const double ascent = QFontMetrics(textQFont()).ascent();
-    const int32_t caretOffset = DragSource ? DragTextPos : mCaretPos;
-
-    int32_t row = 0;
-    int32_t first = -1;
-    int32_t drawn = 0;
-    for (int32_t i = ScrollPosition(); i < lm.Count() && row * th < height(); ++i) {
-        TextLinePtr line = lm.getLine(i);
-        if (!line || (EnableLineFoldings() && !line->visible))
-            continue;
-        if (first < 0)
-            first = i;
-        const int32_t top = row * th;
-        const int32_t lineEnd = line->Offset() + line->Length();
-        // Selection behind the text.
-        const int32_t selFrom = std::max(mSelStart, line->Offset());
-        const int32_t selTo = std::min(mSelStart + mSelLength, lineEnd);
-        if (mSelLength > 0 && selFrom < selTo) {
-            const int32_t x1 = left + int32_t(XposForOffset(line, selFrom));
-            const int32_t x2 = selTo >= lineEnd - line->delimiterLength && selTo < mSelStart + mSelLength
-                                   ? width()
-                                   : left + int32_t(XposForOffset(line, selTo));
-            painter.fillRect(x1, top, std::max(x2 - x1, 2), th, QColor::fromRgb(mTextselectioncolor));
-        }
-        line->Paint(TextStorage(), g, left, top + ascent, mTextColor, mDisplayInvisibleCharacters, mSelStart,
-                    mSelLength, true, IndentVisually());
-        if (i == mCaretline && mSelLength == 0 && !trailingSuggestion.isEmpty()) {
-            painter.setPen(QColor::fromRgb(0xAAAAAA));
-            painter.drawText(line->VisualIndent(IndentVisually()) + AutocompleteSuggestionInsertionX,
-                             int(top + ascent), trailingSuggestion);
-        }
-        if (caretOffset >= line->Offset() && (caretOffset < lineEnd || i == lm.Count() - 1 ||
-                                              (caretOffset == lineEnd && line->delimiterLength == 0))) {
-            if ((hasFocus && CaretState && mSelLength == 0) || DragSource) {
-                const int32_t cx = left + int32_t(XposForOffset(line, caretOffset));
-                painter.fillRect(cx, top, mThickInsertionPoint ? 2 : 1, th, QColor::fromRgb(mCaretColor));
-            }
-        }
-        if (gutter > 0) {
-            painter.fillRect(0, top, gutter, th, QColor::fromRgb(mGutterBackgroundColor ? mGutterBackgroundColor : 0xF0F0F0));
-            painter.setPen(QColor::fromRgb(mLineNumbersColor));
-            painter.drawText(QRect(0, top, gutter - 4, th), Qt::AlignRight | Qt::AlignVCenter, QString::number(i + 1));
-        }
-        ++row;
-        ++drawn;
-    }
-    mVisibleFirst = std::max(first, 0);
-    mVisibleCount = drawn;
-    if (mDrawFrame) {
-        painter.setPen(QColor::fromRgb(mFrameColor));
-        painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    }
 }

@@ -18,6 +18,7 @@
 #include "editor/control/AutocompleteOptions.h"
 #include "editor/highlight/HighlightDefinition.h"
 #include "editor/highlight/LineHighlighter.h"
+#include "editor/highlight/SymbolsDefinition.h"
 #include "editor/model/CaretBlinker.h"
 #include "editor/model/CharSelection.h"
 #include "editor/model/Graphics.h"
@@ -32,8 +33,10 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
+#include <vector>
 
 class QMenu;
 class QPainter;
@@ -59,6 +62,10 @@ public:
         std::function<AutocompleteOptionsPtr(const QString &prefix)> AutocompleteOptionsForPrefix;
         std::function<bool(const QString &key, bool hasOptions)> ShouldTriggerAutocomplete;
         std::function<bool(int &x, int &y)> ShouldDisplaySuggestionWindowAtPos;
+        // Painting: true paints the line's background in the colour left in 'colour'.
+        std::function<bool(int line, Color &colour)> UseBackgroundColorForLine;
+        // Painting: the picture of a bookmarked line; a null picture means BookmarkImage.
+        std::function<QImage(int line)> UseBookmarkIconForLine;
     } events;
 
     // Makes the completion pop-up (the find and completion code installs it).
@@ -247,6 +254,37 @@ public:
     void ViewToCharPos(int32_t offset);
     void SetScrollbars(QScrollBar *horizontal, QScrollBar *vertical);
 
+    // ---- folding, bookmarks, line icons, changed lines and symbols ----
+    void ToggleLineFold(int32_t line);
+    void FoldBlockAtCaretPos();
+    void FoldAllLines();
+    void UnfoldAllLines();
+    void AddBookmark(int32_t line);
+    void ClearBookmark(int32_t line);
+    void ClearBookmarks();
+    bool LineHasBookmark(int32_t line) const;
+    std::vector<int32_t> BookmarkList() const;
+    QImage LineIcon(int32_t line);
+    void LineIcon(int32_t line, const QImage &picture);
+    void ClearLineIcons();
+    void ClearDirtyLines();
+    // Symbols with offsets in the whole text; nullopt until a line with symbols was coloured.
+    std::optional<std::vector<DocumentSymbol>> DocumentSymbols();
+    std::optional<DocumentSymbol> SymbolAtLine(int32_t line);
+    std::optional<DocumentSymbol> CaretSymbol();
+    int32_t SymbolCount();
+    // Marker pictures, made once from the bundle strips and shared by every editor.
+    static QImage BlockStartImage();
+    static QImage BlockEndImage();
+    static QImage BlockFoldedImage();
+    static QImage BookmarkImage();
+    static QImage RightMarginLineImage();
+
+    // ---- highlighting and caret blink ----
+    void ReHighlight();
+    bool HighLighterTaskBusy() const;
+    void CaretBlinkSpeed(int32_t milliseconds);
+
     // ---- bracket matching and highlighted ranges ----
     int32_t NextBlockChar(const QString &bracket, int32_t offset, QString &partner);
     int32_t PreviousBlockChar(const QString &bracket, int32_t offset, QString &partner);
@@ -298,6 +336,12 @@ signals:
     void VerticalScrollValueChanged();
     void ScrollValuesChanged();
     void BlockCharsMatched(const QString &opening, int openingOffset, const QString &closing, int closingOffset);
+    void LineCountChanged(int count);
+    void MaxLineLengthChanged(double width);
+    // Around a line's text: g, the text area's left x, the row top, the text area width, the row height.
+    void PaintBelowLine(int line, Graphics *g, int x, int y, int w, int h);
+    void PaintAboveLine(int line, Graphics *g, int x, int y, int w, int h);
+    void PaintOver(Graphics *g, int gutterWidth);
 
 protected:
     // ---- framework event handlers ----
@@ -421,6 +465,34 @@ protected:
     void CalculateMaxVerticalSB();
     void CalculateMaxHorizontalSB();
     QFont textQFont() const;
+
+    // ---- view: metrics, repaint bookkeeping and painting ----
+    int32_t FoldingOffset();
+    void handleLineCountChanged(int32_t count);
+    void handleMaxLineLengthChanged(int32_t longestLineIndex);
+    void LineSymbolsRemoved(const TextLineList &removed);
+    Graphics &tmpPicture();
+    struct MeasureSurface;
+    std::shared_ptr<MeasureSurface> sharedTmpPicture;
+    void drawContents(QPainter &painter);
+    void paintRangeHighlights(QPainter &painter, Graphics &g, int32_t i, const TextLinePtr &line, int32_t rowTop,
+                              const CharSelectionPtr &selection);
+    void paintFoldedEndText(Graphics &g, int32_t i, const TextLinePtr &line, double origin, double baseline);
+    void paintOverlays(QPainter &painter, Graphics &g, int32_t gutterWidth);
+    void PaintCaret(int32_t pos, QPainter &painter, int32_t leftEdge);
+    Color paintBackColor() const;
+    Color paintGutterColor() const;
+    std::atomic<bool> fullRefresh{false};
+    bool mRedrawEverything = false;
+    bool mRedrawCaret = false;
+    std::atomic<bool> mRedrawPending{false};
+    int32_t lastLongestLineLength = 0;
+    float lastLongestLinePixels = 0;
+    // Lines that carry document symbols; written by the highlighter thread.
+    std::mutex mSymbolsMutex;
+    std::optional<std::set<TextLinePtr>> CurrentDocumentSymbols;
+    std::mutex mInvalidMutex;
+    std::set<int32_t> mInvalidlines;
 
     // ---- bracket partner waiting to be shown ----
     void PaintHighlightedBlock(QPainter &painter);

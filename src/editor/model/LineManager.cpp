@@ -148,12 +148,13 @@ void LineManager::NotifyMaxLineLengthChanged(LineIndex index)
     send(LongestLineChanged, index);
 }
 
-void LineManager::noteLongest(LineIndex index, int32_t length)
+void LineManager::noteLongest(LineIndex index, int32_t length, bool notify)
 {
     if (length > longestLineLength) {
         longestLineIndex = index;
         longestLineLength = length;
-        NotifyMaxLineLengthChanged(index);
+        if (notify)
+            NotifyMaxLineLengthChanged(index);
     }
 }
 
@@ -220,7 +221,7 @@ void LineManager::setText(int32_t length)
         mStarts.appendLine(len);
         mDelims.push_back(delimiter);
         countLength(len, 1);
-        noteLongest(Count() - 1, len);
+        noteLongest(Count() - 1, len, false);
         if (first) {
             lineEnding = endingFor(delimiter, TextStorage.charAt(at - 1));
             first = false;
@@ -232,7 +233,7 @@ void LineManager::setText(int32_t length)
     mStarts.appendLine(rest);
     mDelims.push_back(0);
     countLength(rest, 1);
-    noteLongest(Count() - 1, rest);
+    noteLongest(Count() - 1, rest, false);
     mLines.insertFill(0, Count(), nullptr);
 
     NotifyLineChangedRange(0, Count());
@@ -463,6 +464,14 @@ void LineManager::RemoveLineSymbols(LineIndex first, LineIndex last)
 TextLinePtr LineManager::getLine(LineIndex index)
 {
     if (index < 0 || index >= Count())
+        return nullptr;
+    lineAt(index);
+    return mLines[index];
+}
+
+TextLinePtr LineManager::lineIfMade(LineIndex index)
+{
+    if (index < 0 || index >= Count() || !mLines[index])
         return nullptr;
     lineAt(index);
     return mLines[index];

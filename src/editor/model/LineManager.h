@@ -55,6 +55,8 @@ public:
 
     // ---- lines ----
     TextLinePtr getLine(LineIndex index);
+    // The line's TextLine, brought up to date, when something already made it; else nullptr.
+    TextLinePtr lineIfMade(LineIndex index);
     int32_t Count() const { return mStarts.count(); }
     LineIndex getLineNumberForOffset(CharOffset offset, int32_t extra) const;
     // Attribute objects of the lines the range touches; nullptr for a line that never had one.
@@ -141,7 +143,8 @@ private:
     int32_t scanLines(CharOffset from, int32_t length, LineLengths &out);
     void rebuildLine(LineIndex lineIndex, CharOffset offset, int32_t length, int32_t inserted, bool markIndent,
                      const HighlightContextPtr &remembered);
-    void noteLongest(LineIndex index, int32_t length);
+    // Tells the bus unless notify is false (a whole-text build reports once, at its end).
+    void noteLongest(LineIndex index, int32_t length, bool notify = true);
     // Keeps mLengthCounts in step with the line lengths.
     void countLength(int32_t length, int32_t delta);
     void send(int32_t code, const QVariant &info2 = QVariant(), const QVariant &info3 = QVariant());

@@ -69,7 +69,9 @@ TEST(LineManager, SetTextAnnounces)
     MessageRecorder rec(&lines);
     b.setText(QStringLiteral("ab\ncdef\ng"));
     lines.setText(b.Length());
-    EXPECT_EQ(rec.summary(), QStringLiteral("3:0 3:1 2:0,3 1:3 3:1"));
+    // The longest line is reported once the lines exist, never half-way through the build
+    // (a receiver reading that line then would find no table behind it).
+    EXPECT_EQ(rec.summary(), QStringLiteral("2:0,3 1:3 3:1"));
     rec.clear();
     b.setText(QString());
     lines.setText(0);

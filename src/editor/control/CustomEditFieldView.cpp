@@ -1,0 +1,487 @@
+// The control's geometry and repaint bookkeeping: line pitch, gutter width, rows that fit,
+// the scroll positions and the lent scroll bars, points to offsets and back, repaint
+// requests from either thread, the caret blink, and the hub that turns the messages of the
+// line table, the highlighter and the completion pop-up into calls of the control.
+#include "editor/control/CustomEditField.h"
+
+#include "editor/control/EditFieldGlobals.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QScrollBar>
+#include <QThread>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool onMainThread()
+{
+    return QThread::currentThread() == qApp->thread();
+}
+
+QFont fontFor(const QString &name, int32_t size)
+{
+    QFont f = (name.isEmpty() || name == QLatin1String("System")) ? QApplication::font() : QFont(name);
+    f.setPointSize(size > 0 ? size : 12);
+    return f;
+}
+
+}  // namespace
+
+// The scratch surface every measurement of the control is made on.
+struct CustomEditField::MeasureSurface {
+    QImage image{2, 2, QImage::Format_ARGB32};
+    QPainter painter{&image};
+    QPainterGraphics g{painter, 2, 2};
+};
+
+QFont CustomEditField::textQFont() const
+{
+    return fontFor(mTextFont, mTextSize);
+}
+
+Graphics &CustomEditField::tmpPicture()
+{
+    if (!sharedTmpPicture)
+        sharedTmpPicture = std::make_shared<MeasureSurface>();
+    sharedTmpPicture->painter.setFont(textQFont());
+    return sharedTmpPicture->g;
+}
+
+// ---------------------------------------------------------------- metrics
+
+int32_t CustomEditField::TextHeight()
+{
+    if (mTextHeight == 0)
+        mTextHeight = int32_t(tmpPicture().textHeight());
+    // One pixel of air between rows.
+    return mTextHeight + 1;
+}
+
+int32_t CustomEditField::FoldingOffset()
+{
+    return EnableLineFoldings() ? BlockStartImage().width() + 2 : 0;
+}
+
+int32_t CustomEditField::LineNumOffset()
+{
+    if (!mDisplayLineNumbers)
+        return 0;
+    if (mlineNumOffset == 0) {
+        QFont f = fontFor(mLinenumberstextfont, mLinenumberstextsize);
+        f.setBold(true);
+        const double digits = QFontMetricsF(f).horizontalAdvance(QString::number(lines()->Count()));
+        mlineNumOffset = int32_t(digits + 10) + FoldingOffset();
+    }
+    return mlineNumOffset;
+}
+
+int32_t CustomEditField::MaxVisibleLines() const
+{
+    if (onMainThread()) {
+        auto *self = const_cast<CustomEditField *>(this);
+        const double fit = double(height()) / std::max(self->TextHeight(), 1);
+        const int32_t count = mLines ? mLines->Count() : 0;
+        mMaxVisibleLines = int32_t(std::min(fit, double(count)));
+    }
+    return mMaxVisibleLines;
+}
+
+// ---------------------------------------------------------------- scroll ranges
+
+void CustomEditField::SetScrollbars(QScrollBar *horizontal, QScrollBar *vertical)
+{
+    horizontalSB = horizontal;
+    verticalSB = vertical;
+}
+
+void CustomEditField::CalculateMaxHorizontalSB()
+{
+    if (!horizontalSB)
+        return;
+    const int32_t total = int32_t(lastLongestLinePixels + LineNumOffset() + RightScrollMargin);
+    const int32_t overflow = total - width();
+    if (overflow <= 0) {
+        horizontalSB->setEnabled(false);
+        horizontalSB->setMaximum(0);
+        horizontalSB->setPageStep(0);
+    } else {
+        horizontalSB->setEnabled(true);
+        horizontalSB->setMaximum(overflow);
+        horizontalSB->setPageStep(width());
+    }
+    horizontalSB->setSingleStep(8);
+}
+
+void CustomEditField::CalculateMaxVerticalSB()
+{
+    if (!verticalSB)
+        return;
+    int32_t maximum = lines()->Count() - MaxVisibleLines();
+    if (EnableLineFoldings())
+        maximum -= lines()->invisibleLines();
+    // A negative maximum would drag the bar's minimum below 0.
+    verticalSB->setMaximum(std::max(maximum, 0));
+    verticalSB->setPageStep(std::max(MaxVisibleLines() - 1, 0));
+}
+
+void CustomEditField::handleLineCountChanged(int32_t)
+{
+    mlineNumOffset = 0;
+    emit LineCountChanged(lines()->Count());
+    CalculateMaxVerticalSB();
+    InvalidateAllLines();
+}
+
+void CustomEditField::handleMaxLineLengthChanged(int32_t longestLineIndex)
+{
+    if (longestLineIndex < 0)
+        return;
+    TextLinePtr line = lines()->getLine(longestLineIndex);
+    if (!line)
+        return;
+    // A line growing one character at a time is measured at every second character.
+    if (std::abs(line->Length() - lastLongestLineLength) < 2)
+        return;
+    lastLongestLineLength = line->Length();
+    const float pixels = line->TextWidth(TextStorage(), tmpPicture(), mDisplayInvisibleCharacters, -1);
+    if (pixels != lastLongestLinePixels) {
+        lastLongestLinePixels = pixels;
+        emit MaxLineLengthChanged(double(pixels));
+        CalculateMaxHorizontalSB();
+    }
+}
+
+// ---------------------------------------------------------------- scrolling
+
+void CustomEditField::changeScrollValues(int32_t x, int32_t row)
+{
+    if (caretBlinker)
+        caretBlinker->Reset();
+    bool needsRedraw = false;
+    bool changed = false;
+    if (x != mScrollPositionX) {
+        const double limit = lastLongestLinePixels - width() + LineNumOffset() + RightScrollMargin;
+        const int32_t newX = int32_t(std::max(std::min(double(x), limit), 0.0));
+        if (newX != mScrollPositionX)
+            InvalidateAllLines();
+        mScrollPositionX = newX;
+        if (horizontalSB)
+            horizontalSB->setValue(newX);
+        else
+            needsRedraw = true;
+        changed = true;
+        emit HorizontalScrollValueChanged();
+    }
+    if (row != mscrollPosition) {
+        // The last page ends with the last line: never scroll past it.
+        int32_t limit = lines()->Count() - MaxVisibleLines();
+        if (EnableLineFoldings())
+            limit -= lines()->invisibleLines();
+        const int32_t newRow = std::max(std::min(row, limit), 0);
+        if (newRow != mscrollPosition)
+            InvalidateAllLines();
+        mscrollPosition = newRow;
+        if (verticalSB)
+            verticalSB->setValue(newRow);
+        else
+            needsRedraw = true;
+        changed = true;
+        emit VerticalScrollValueChanged();
+    }
+    if (changed)
+        emit ScrollValuesChanged();
+    if (needsRedraw)
+        Redraw(false);
+}
+
+void CustomEditField::PageUp() { ScrollPosition(std::max(ScrollPosition() - MaxVisibleLines(), 0)); }
+void CustomEditField::PageDown() { ScrollPosition(std::min(lines()->Count(), ScrollPosition() + MaxVisibleLines())); }
+void CustomEditField::ScrollHome() { ScrollPosition(0); }
+void CustomEditField::ScrollEnd() { ScrollPosition(lines()->Count()); }
+
+void CustomEditField::ViewToCharPos(int32_t offset)
+{
+    const int32_t line = lines()->getLineNumberForOffset(offset, 0);
+    LineManager &lm = *lines();
+    if (line < 0 || line >= lm.Count())
+        return;
+    // Rows count visible lines with folding on; the line is compared and scrolled to by its row.
+    const int32_t row = EnableLineFoldings() ? lm.getNumberOfVisibleLinesUpToLine(line) : line;
+    const int32_t th = std::max(TextHeight(), 1);
+    // Rows on screen, a partly shown last row included: the caret's row ends one row above it.
+    const int32_t rowsOnScreen = std::max((height() + th - 1) / th, 1);
+    int32_t newRow = mscrollPosition;
+    if (row < mscrollPosition)
+        newRow = row;
+    else if (row > mscrollPosition + rowsOnScreen - 2)
+        newRow = row - rowsOnScreen + 2;
+    int32_t newX = mScrollPositionX;
+    int32_t x = 0, y = 0;
+    XYAtCharPos(offset, line, x, y);
+    if (x < LineNumOffset() || x >= width())
+        newX = mScrollPositionX + x - (width() - RightScrollMargin);
+    changeScrollValues(newX, newRow);
+}
+
+// ---------------------------------------------------------------- points and offsets
+
+double CustomEditField::XposForOffset(const TextLinePtr &line, int32_t offset)
+{
+    if (!line)
+        return 0;
+    const int32_t count = std::clamp(offset - line->Offset(), 0, line->Length());
+    return line->TextWidth(TextStorage(), tmpPicture(), mDisplayInvisibleCharacters, count) +
+           line->VisualIndent(IndentVisually());
+}
+
+int32_t CustomEditField::offsetForXPos(const TextLinePtr &line, int32_t x)
+{
+    if (!line)
+        return 0;
+    Graphics &g = tmpPicture();
+    const int32_t u = std::max(0, x - line->VisualIndent(IndentVisually()));
+    const int32_t textChars = line->Length() - line->delimiterLength;
+    auto widthOf = [&](int32_t n) { return double(line->TextWidth(TextStorage(), g, mDisplayInvisibleCharacters, n)); };
+    // The first prefix at least as wide as u; widths grow with the prefix, so halve the range.
+    int32_t lo = 0, hi = line->Length();
+    while (lo < hi) {
+        const int32_t mid = lo + (hi - lo) / 2;
+        if (widthOf(mid) >= u)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    int32_t result = lo;
+    if (result > 0 && widthOf(result) >= u) {
+        // In the left half of the character before: the position before it.
+        const double before = widthOf(result - 1);
+        if (u < (before + widthOf(result)) / 2)
+            result -= 1;
+    }
+    // A point on a placeholder lands in its middle, or at its nearer edge while dragging.
+    if (TextPlaceholderPtr p = line->PlaceholderForOffset(line->Offset() + std::min(result, textChars))) {
+        const int32_t start = p->Offset();
+        if (Dragging) {
+            const double w = widthOf(start);
+            result = u < w + p->Width / 2 ? start : start + p->Length();
+        } else if (result > start && result < start + p->Length()) {
+            result = start + p->Length() / 2;
+        }
+    }
+    return line->Offset() + std::min(result, textChars);
+}
+
+int32_t CustomEditField::CharPosAtXY(int32_t x, int32_t y)
+{
+    LineManager &lm = *lines();
+    const int32_t th = std::max(TextHeight(), 1);
+    const int32_t row = std::min(std::max(mscrollPosition + int32_t(std::floor(double(y) / th)), 0), lm.Count() - 1);
+    const int32_t lineIndex = EnableLineFoldings() ? lm.getNumberOfLinesNeededToView(row) : row;
+    TextLinePtr line = lm.getLine(lineIndex);
+    if (!line)
+        return -1;
+    return offsetForXPos(line, x + ScrollPositionX() - LeftMarginOffset() - LineNumOffset());
+}
+
+void CustomEditField::XYAtCharPos(int32_t offset, int32_t &x, int32_t &y)
+{
+    XYAtCharPos(offset, lines()->getLineNumberForOffset(offset, 0), x, y);
+}
+
+void CustomEditField::XYAtCharPos(int32_t offset, int32_t lineIndex, int32_t &x, int32_t &y)
+{
+    TextLinePtr line = lines()->getLine(lineIndex);
+    if (!line)
+        return;
+    const int32_t row = EnableLineFoldings() ? lines()->getNumberOfVisibleLinesUpToLine(lineIndex) : lineIndex;
+    const int32_t top = (row - mscrollPosition) * TextHeight();
+    x = int32_t(LeftMarginOffset() + LineNumOffset() - ScrollPositionX() + XposForOffset(line, offset));
+    y = top + TextHeight();
+}
+
+void CustomEditField::getFieldXY(int32_t &x, int32_t &y)
+{
+    const QPoint p = mapToGlobal(QPoint(0, 0));
+    x = p.x();
+    y = p.y();
+}
+
+void CustomEditField::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Every paint recomputes the ranges; a resize also keeps the bars right before that paint.
+    CalculateMaxVerticalSB();
+    CalculateMaxHorizontalSB();
+}
+
+// ---------------------------------------------------------------- repaint requests
+
+void CustomEditField::InvalidateLine(int32_t line)
+{
+    if (line < 0)
+        fullRefresh = true;
+    std::lock_guard<std::mutex> lock(mInvalidMutex);
+    mInvalidlines.insert(line);
+}
+
+void CustomEditField::InvalidateAllLines()
+{
+    InvalidateLine(-1);
+}
+
+void CustomEditField::Redraw(bool force)
+{
+    if (!onMainThread()) {
+        // From the highlighter: hand the request to the main thread; requests made before
+        // it runs give one repaint.
+        if (!mRedrawPending.exchange(true))
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    mRedrawPending = false;
+                    if (!mIgnorerepaint)
+                        update();
+                },
+                Qt::QueuedConnection);
+        return;
+    }
+    if (mIgnorerepaint && !force)
+        return;
+    mIgnorerepaint = false;
+    mRedrawEverything = true;
+    update();
+}
+
+void CustomEditField::RedrawCaret()
+{
+    if (mIgnorerepaint || !isVisible())
+        return;
+    const int32_t top = EnableLineFoldings() ? lines()->getNumberOfLinesNeededToView(mscrollPosition) : mscrollPosition;
+    // A caret scrolled out of view costs no paint.
+    if (top <= mCaretline && mCaretline <= top + VisibleLineRange().Length()) {
+        mRedrawCaret = true;
+        update();
+    }
+}
+
+void CustomEditField::enableBlinker(bool on)
+{
+    if (!caretBlinker)
+        return;
+    if (on && !ReadOnly()) {
+        caretBlinker->setMode(CaretBlinker::Mode::Multiple);
+        CaretState = true;
+    } else {
+        caretBlinker->setMode(CaretBlinker::Mode::Off);
+        CaretState = false;
+    }
+}
+
+void CustomEditField::CaretBlinkSpeed(int32_t milliseconds)
+{
+    if (!caretBlinker || caretBlinker->period() == milliseconds)
+        return;
+    caretBlinker->setPeriod(milliseconds);
+    caretBlinker->setMode(CaretBlinker::Mode::Multiple);
+}
+
+// ---------------------------------------------------------------- highlighter hub
+
+bool CustomEditField::HighLighterTaskBusy() const
+{
+    return mHighlighter && mHighlighter->isRunning();
+}
+
+void CustomEditField::ReHighlight()
+{
+    {
+        LinesLock guard(lines());
+        lines()->MarkAllLinesAsChanged();
+    }
+    Highlight();
+}
+
+void CustomEditField::LineHighlighted(int32_t line)
+{
+    // Runs on the highlighter thread, which holds the lines lock.
+    InvalidateLine(line);
+    TextLinePtr l = mLines ? mLines->getLine(line) : nullptr;
+    if (!l || !l->LineSymbols || l->LineSymbols->isEmpty())
+        return;
+    std::lock_guard<std::mutex> lock(mSymbolsMutex);
+    if (!CurrentDocumentSymbols)
+        CurrentDocumentSymbols.emplace();
+    CurrentDocumentSymbols->insert(l);
+}
+
+void CustomEditField::LineSymbolsRemoved(const TextLineList &removed)
+{
+    std::lock_guard<std::mutex> lock(mSymbolsMutex);
+    if (!CurrentDocumentSymbols)
+        return;
+    for (const TextLinePtr &line : removed)
+        CurrentDocumentSymbols->erase(line);
+}
+
+void CustomEditField::receiveMessage(Message &message)
+{
+    const void *sender = message.Sender();
+    const int32_t code = message.Info(1).toInt();
+    if (mLines && sender == mLines.get()) {
+        switch (code) {
+        case LineManager::LineCountChanged:
+            handleLineCountChanged(message.Info(2).toInt());
+            break;
+        case LineManager::LinesChanged: {
+            const int32_t first = message.Info(2).toInt();
+            const int32_t count = message.Info(3).toInt();
+            // The caret's line is coloured at once while a pass runs.
+            if (first == mCaretline && HighLighterTaskBusy())
+                mHighlighter->HighlightLine(first);
+            if (!(loadingDocument && !mSyntaxDefinition))
+                modifiedLines().AddRange(first, count);
+            break;
+        }
+        case LineManager::LongestLineChanged:
+            handleMaxLineLengthChanged(message.Info(2).toInt());
+            break;
+        case LineManager::LineSymbolsRemoved:
+            if (auto removed = message.Info(2).value<TextLineListPtr>())
+                LineSymbolsRemoved(*removed);
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    if (currentSuggestionWindow && sender == currentSuggestionWindow.get()) {
+        switch (code) {
+        case 1:
+            AutocompleteCancelled(message.Info(2).toBool());
+            break;
+        case 2:
+            message.AddInfo(3, QVariant::fromValue(CurrentAutocompleteOptions()));
+            break;
+        case 3:
+            HandleKeyDown(message.Info(2).toString());
+            break;
+        case 4:
+            AutocompleteOptionSelected(message.Info(2).toString());
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    if (mHighlighter && sender == mHighlighter.get()) {
+        if (code == LineHighlighter::LineDone)
+            LineHighlighted(message.Info(2).toInt());
+        else if (code == LineHighlighter::ScreenLinesDone)
+            Redraw(false);
+        else if (code == LineHighlighter::RunDone)
+            emit HighlightingComplete();
+    }
+}
