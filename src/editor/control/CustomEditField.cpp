@@ -750,8 +750,8 @@ LineHighlighter *CustomEditField::highLighterTask(bool create)
 
 void CustomEditField::Highlight()
 {
-    // Without a definition there is nothing to colour: lines paint plainly.
-    if (!mSyntaxDefinition || mClosed)
+    // Also without a definition: the pass re-parses edited lines into plain words.
+    if (mClosed)
         return;
     LineHighlighter *h = highLighterTask(true);
     if (!h->isRunning())

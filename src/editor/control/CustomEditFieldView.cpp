@@ -146,7 +146,12 @@ void CustomEditField::handleMaxLineLengthChanged(int32_t longestLineIndex)
     if (std::abs(line->Length() - lastLongestLineLength) < 2)
         return;
     lastLongestLineLength = line->Length();
-    const float pixels = line->TextWidth(TextStorage(), tmpPicture(), mDisplayInvisibleCharacters, -1);
+    // Measured from the text itself: the line's styled words may still wait for the highlighter.
+    QString text = TextStorage().getText(line->Offset(), line->Length() - line->delimiterLength);
+    text.replace(QLatin1Char('\t'), QString(mTabwidth, QLatin1Char(' ')));
+    if (mDisplayInvisibleCharacters && line->delimiterLength > 0)
+        text += QLatin1Char(' ');
+    const float pixels = float(tmpPicture().stringWidth(text));
     if (pixels != lastLongestLinePixels) {
         lastLongestLinePixels = pixels;
         emit MaxLineLengthChanged(double(pixels));

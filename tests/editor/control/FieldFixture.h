@@ -38,6 +38,15 @@ public:
     using CustomEditField::blockBeginPosY;
     using CustomEditField::MatchingBlockHighlight;
     using CustomEditField::HighlightedRanges;
+    using CustomEditField::textQFont;
+    using CustomEditField::CaretState;
+    using CustomEditField::FoldingOffset;
+    using CustomEditField::CharPosAtXY;
+    using CustomEditField::ViewToCharPos;
+    using CustomEditField::changeScrollValues;
+    using CustomEditField::caretBlinker;
+    using CustomEditField::mInvalidlines;
+    using CustomEditField::fullRefresh;
     TextLinePtr textLine(int32_t i)
     {
         LinesLock guard(lines());
