@@ -468,6 +468,9 @@ protected:
 
     // ---- view: metrics, repaint bookkeeping and painting ----
     int32_t FoldingOffset();
+    // The lines a paint of the current geometry would examine; kept up to date between paints
+    // so that scrolling decisions never use a range from before a scroll or a resize.
+    void estimateVisibleLineRange();
     void handleLineCountChanged(int32_t count);
     void handleMaxLineLengthChanged(int32_t longestLineIndex);
     void LineSymbolsRemoved(const TextLineList &removed);

@@ -89,6 +89,22 @@ int32_t CustomEditField::MaxVisibleLines() const
     return mMaxVisibleLines;
 }
 
+void CustomEditField::estimateVisibleLineRange()
+{
+    if (!mLines)
+        return;
+    LineManager &lm = *lines();
+    const int32_t th = std::max(TextHeight(), 1);
+    // A paint examines rows until one starts below the bottom edge.
+    const int32_t rows = height() / th + 1;
+    const int32_t first = EnableLineFoldings() ? lm.getNumberOfLinesNeededToView(mscrollPosition) : mscrollPosition;
+    int32_t last = EnableLineFoldings() ? lm.getNumberOfLinesNeededToView(mscrollPosition + rows - 1)
+                                        : mscrollPosition + rows - 1;
+    last = std::min(last, lm.Count() - 1);
+    mVisibleFirst = first;
+    mVisibleCount = std::max(last - first + 1, 0);
+}
+
 // ---------------------------------------------------------------- scroll ranges
 
 void CustomEditField::SetScrollbars(QScrollBar *horizontal, QScrollBar *vertical)
@@ -130,6 +146,7 @@ void CustomEditField::CalculateMaxVerticalSB()
 void CustomEditField::handleLineCountChanged(int32_t)
 {
     mlineNumOffset = 0;
+    estimateVisibleLineRange();
     emit LineCountChanged(lines()->Count());
     CalculateMaxVerticalSB();
     InvalidateAllLines();
@@ -196,8 +213,10 @@ void CustomEditField::changeScrollValues(int32_t x, int32_t row)
         changed = true;
         emit VerticalScrollValueChanged();
     }
-    if (changed)
+    if (changed) {
+        estimateVisibleLineRange();
         emit ScrollValuesChanged();
+    }
     if (needsRedraw)
         Redraw(false);
 }
@@ -317,6 +336,7 @@ void CustomEditField::getFieldXY(int32_t &x, int32_t &y)
 void CustomEditField::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    estimateVisibleLineRange();
     // Every paint recomputes the ranges; a resize also keeps the bars right before that paint.
     CalculateMaxVerticalSB();
     CalculateMaxHorizontalSB();

@@ -136,7 +136,7 @@ TEST_F(FieldTest, TypingAndArrowsKeepTheCaretInView)
     EXPECT_EQ(field->ScrollPosition(), 0);
     for (int i = 0; i < 15; ++i)
         key(Qt::Key_Down);
-    EXPECT_TRUE(caretRowShown());
+    EXPECT_TRUE(caretRowShown()) << field->CaretLine() << " " << field->ScrollPosition();
 
     // A long line: the view follows the caret to the right and back.
     field->Text(QString(300, QLatin1Char('x')));
