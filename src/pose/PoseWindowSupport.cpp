@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPalette>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -47,7 +48,9 @@ int32_t leadingInt(const QString &text)
         return 0;
     bool ok = false;
     const double v = t.left(end).toDouble(&ok);
-    return ok ? toInt32(v) : 0;
+    // A field may hold any number typed; the sums made from it (wheel steps, group
+    // adjustment, the negation of mirroring) must not overflow.
+    return ok ? std::clamp(toInt32(v), -kNumberLimit, kNumberLimit) : 0;
 }
 
 int floorTen(double v)

@@ -19,8 +19,10 @@ bool isNumber(const QString &text);
 // A number as a whole number, cut toward zero and held inside the 32-bit range; 0 when
 // it is not finite.
 int32_t toInt32(double v);
-// The number at the start of a text, as a whole number; 0 when the text does not begin
-// with one.
+// The largest number leadingInt gives, either way.
+constexpr int32_t kNumberLimit = 1000000000;
+// The number at the start of a text, as a whole number held within kNumberLimit; 0 when
+// the text does not begin with one.
 int32_t leadingInt(const QString &text);
 // A value rounded down to tens.
 int floorTen(double v);

@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace PoseSupport;
 
@@ -183,13 +184,15 @@ void PoseWindow::DoSetAngleFieldColor(int32_t servo, int32_t value)
 
 int32_t PoseWindow::GetWheelValue(int32_t value, int32_t deltaX, int32_t deltaY) const
 {
-    if (std::abs(deltaY) < std::abs(deltaX))
-        value += deltaX;
+    // Worked out in 64 bits: a value or delta at the ends of the range must not overflow.
+    int64_t v = value;
+    if (std::abs(int64_t(deltaY)) < std::abs(int64_t(deltaX)))
+        v += deltaX;
     else
-        value -= deltaY;
+        v -= deltaY;
     if (!QKModule::optionKeyDown())
-        value = floorTen(value + 5.0);
-    return value;
+        v = int64_t(std::floor((double(v) + 5.0) / 10.0)) * 10;
+    return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 void PoseWindow::RotEF_MouseWheel(int i, int dx, int dy)

@@ -46,6 +46,9 @@ TEST_F(RowControlsTest, WheelStepRule)
         {1500, 0, 1, false, 1500}, {1500, 0, -5, false, 1510}, {1500, 0, -1, true, 1501},
         {1500, 20, 3, false, 1520}, {1500, 4, -4, false, 1500}, {1500, 4, -4, true, 1504},
         {0, 0, -6, false, 10},
+        // The ends of the range neither overflow nor wrap round.
+        {2147483647, 0, -10, false, 2147483647}, {-2147483647 - 1, 0, 10, true, -2147483647 - 1},
+        {2147483640, -2147483647 - 1, 0, true, -8},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.value << " " << c.dx << " " << c.dy << " " << c.option);
@@ -113,6 +116,38 @@ TEST_F(RowControlsTest, SmallWheelDeltasAddUpToSteps)
     for (int d : {15, 15, 6})
         wheelBy(w->RotEF(1), d);
     EXPECT_EQ(rot(1), QStringLiteral("1503"));
+}
+
+TEST_F(RowControlsTest, HugeNumbersLeftInFieldsAreHeldWithinTheRange)
+{
+    const QString huge = QStringLiteral("99999999999"), hugeNegative = QStringLiteral("-99999999999");
+    // The slider stands at the clamped value already, so the field keeps what was typed.
+    bulkRot(0, QStringLiteral("3000"));
+    bulkRot(0, huge);
+    ASSERT_EQ(rot(0), huge);
+    wheel(w->RotEF(0), 1);
+    EXPECT_EQ(rot(0), QStringLiteral("3000"));
+    EXPECT_EQ(gsv(0), 3000);
+
+    // Group adjustment and mirroring of relative fields that hold such numbers.
+    w->mStopAngle = true;
+    w->RelaEF(1)->setText(huge);
+    w->RelaEF(22)->setText(hugeNegative);  // R23, R2's mirror partner
+    w->mStopAngle = false;
+    w->AdjEF(1)->setText(QStringLiteral("10"));
+    w->AdjustBB(6)->click();  // "+5"
+    EXPECT_EQ(gsv(1), 3000);
+    w->DoLeftRightServoValue(3, 2);  // swap R2 and R23, each negated
+    w->EditSliderTimer_Action();
+    EXPECT_EQ(gsv(1), 3000);
+    EXPECT_EQ(gsv(22), 0);
+    EXPECT_EQ(rel(1), QString::number(3000 - CMDModule::gHm[1]));
+    PreferModule::gUseDLinkKnee = true;
+    w->RelaEF(8)->setText(hugeNegative);  // R9, whose knee partner is R12
+    w->EditSliderTimer_Action();
+    EXPECT_EQ(gsv(8), 0);
+    EXPECT_EQ(gsv(11), 3000);
+    PreferModule::gUseDLinkKnee = false;
 }
 
 TEST_F(RowControlsTest, WheelStopsAtTheEnds)
