@@ -11,6 +11,8 @@
 #include "editor/highlight/ColorPicker.h"
 #include "editor/highlight/SyntaxColors.h"
 #include "editor/highlight/TQMBModule.h"
+#include "editor/find/FindWindow.h"
+#include "editor/find/PaTrie.h"
 #include "library/MotionClipboard.h"
 #include "platform/Ui.h"
 #include "program/GoBackForwardClass.h"
@@ -112,6 +114,7 @@ ProgramWindow::SaveAnswer askSaveChanges(QWidget *parent, bool withCancel)
 const QStringList &menuItems()
 {
     static const QStringList items{"EditRedo",        "EditUndo",          "FileSave",           "FilePageSetup",
+                                   "FindFind",        "FindFindNext",      "FindReplace",        "FindReplaceFindNext",
                                    "EditSyntaxColor", "FileClose",         "FileImport",         "FileExport",
                                    "ToolMotionPoseMenu", "ToolProgramCheckMenu", "ToolExecuteMenu", "ToolStopMenu"};
     return items;
@@ -614,6 +617,16 @@ void ProgramWindow::Event_Open()
         mTestField->EnableLineFoldings(false);
         mEnableFoldings->setChecked(mTestField->EnableLineFoldings());
         mTestField->setFocus();
+        // The completion words, each once.
+        MyAutocomplete = std::make_unique<PaTrie>();
+        QSet<QString> added;
+        for (const QString &word : keywordList()) {
+            const QString w = word.trimmed();
+            if (added.contains(w))
+                continue;
+            MyAutocomplete->addKey(w);
+            added.insert(w);
+        }
         if (!mGoForward)
             mGoForward = std::make_unique<GoBackForwardClass>(mTestField, mGoBackForwardCnv[0], mGoBackForwardCnv[1]);
         armRefresh();
@@ -973,6 +986,8 @@ bool ProgramWindow::menuAction(const QString &item)
         return DoFileSave(mFile);
     else if (item == QLatin1String("FilePageSetup"))
         _FilePageSetup_Action();
+    else if (FindWindow::isFindMenuItem(item))
+        FindWindow::FindMenuAction(item);
     else if (item == QLatin1String("EditSyntaxColor"))
         _EditSyntaxColor_Action();
     else if (item == QLatin1String("FileClose"))

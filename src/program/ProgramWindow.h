@@ -20,6 +20,7 @@ class Anchors;
 class CustomEditField;
 class GoBackForwardClass;
 class MyPicBtnClass;
+class PaTrie;
 class PopupArrow;
 class ProgClass;
 class ProgramBox;
@@ -79,6 +80,7 @@ public:
     QString PrinterSetupString;
     std::unique_ptr<ProgClass> mProg;
     std::unique_ptr<GoBackForwardClass> mGoForward;
+    std::unique_ptr<PaTrie> MyAutocomplete;  // the completion words
     QAction *mSaveItem = nullptr, *mUndoItem = nullptr, *mRedoItem = nullptr, *mCutItem = nullptr,
             *mCopyItem = nullptr, *mPasteItem = nullptr, *mCheckItem = nullptr, *mExecuteItem = nullptr,
             *mStopItem = nullptr, *mPoseItem = nullptr, *mTransferItem = nullptr, *mDeleteItem = nullptr;

@@ -6,7 +6,10 @@
 #include "app/MenuBar1.h"
 #include "app/MyPicBtnClass.h"
 #include "library/MotionClipboard.h"
+#include "editor/find/PaTrie.h"
 #include "program/GoBackForwardClass.h"
+#include "robotdata/PreferModule.h"
+#include "app/WinPosClass.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -61,9 +64,31 @@ TEST_F(ProgramWindowTest, OpensWithItsPanesToolbarAndRegistersItself)
     for (QAction *a : {w->mTransferItem, w->mCheckItem, w->mExecuteItem, w->mStopItem})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
 
+    // The completion words: the 77 words of the language, each once.
+    ASSERT_TRUE(w->MyAutocomplete);
+    QString lcp;
+    EXPECT_EQ(w->MyAutocomplete->wordsForPrefix("", lcp).size(), 77);
+    EXPECT_EQ(w->MyAutocomplete->wordsForPrefix("INPUT", lcp), QStringList({"INPUTADC", "INPUTD"}));
+    EXPECT_EQ(w->MyAutocomplete->wordsForPrefix("TORQUE", lcp), QStringList{"TORQUESET"});
+    EXPECT_EQ(ProgramWindow::keywordList().size(), 77);
+
     closeWindow();
     EXPECT_EQ(w, nullptr);
     EXPECT_EQ(QKModule::gCw, nullptr);
+}
+
+TEST_F(ProgramWindowTest, TheFrameIsStoredOnceAMoveHasSettledAndRestoredNextTime)
+{
+    open();
+    w->move(123, 87);
+    ASSERT_TRUE(QTest::qWaitFor([] { return PreferModule::gWinProgram && PreferModule::gWinProgram->isValid(); }, 3000));
+    EXPECT_TRUE(readFile(PreferModule::AppPrefFile()).contains("WinProgram="));
+    const QRect stored(PreferModule::gWinProgram->mLeft, PreferModule::gWinProgram->mTop,
+                       PreferModule::gWinProgram->mWidth, PreferModule::gWinProgram->mHeight);
+    closeWindow();
+    ProgramWindow::sScreenHeight = [] { return 600; };  // a valid frame is not capped
+    open();
+    EXPECT_EQ(w->geometry().size(), stored.size());
 }
 
 TEST_F(ProgramWindowTest, HeightIsCappedToTheMainScreenWithoutAStoredFrame)
