@@ -98,6 +98,8 @@ void ProgramWindow::rlb_Change()
     if (mGoForward)
         mGoForward->SetLine(t, lastLine);
     mTestField->SelectLine(t, true);
+    // The user came here to work on that line.
+    mTestField->setFocus();
 }
 
 void ProgramWindow::GoBackForwardCnv_Action(int index)

@@ -1,0 +1,159 @@
+#!/usr/bin/env bash
+# The program editor in the real program under Xvfb with the board simulator:
+#  1. open the program editor from the controller window and type a short program with a
+#     deliberate error;
+#  2. check it (Ctrl+K): the error row appears in the result list; running it is refused;
+#  3. a click on the error row selects its line, so typing replaces exactly that line;
+#     the fixed program is saved (Ctrl+S) as a Shift_JIS file of the library;
+#  4. run it (Ctrl+R): the board goes online, the compiled lines for slot 2 and the start of
+#     slot 2 reach the simulator.
+# Usage: program.sh <build dir>
+set -euo pipefail
+
+build=$(cd "$1" && pwd)
+bin="$build/bin"
+work=$(mktemp -d)
+shots="$build/e2e-shots"
+mkdir -p "$shots"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; [ -f "$work/sim.log" ] && tail -n 20 "$work/sim.log" >&2; exit 1; }
+
+for tool in Xvfb xdotool import; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup installs it)"
+done
+
+exec 5> "$work/display"
+Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$work/display")"
+export XDG_CONFIG_HOME="$work/config"
+export QT_QPA_PLATFORM=xcb
+mkdir -p "$XDG_CONFIG_HOME"
+data="$XDG_CONFIG_HOME/Talvesk Utilities/Zorvane"
+prefs="$data/Prefer.txt"
+
+"$bin/zorvane-boardsim" >"$work/sim.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do [ -s "$work/sim.log" ] && break; sleep 0.1; done
+pty=$(head -n1 "$work/sim.log")
+[ -e "$pty" ] || fail "the board simulator gave no device"
+export ZORVANE_EXTRA_PORTS="$pty"
+
+find_window() {  # $1: name pattern; prints the first visible window's id
+  local id=""
+  for _ in $(seq 100); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
+  echo "$id"
+}
+
+start_program() {
+  "$bin/zorvane" >"$work/program.log" 2>&1 &
+  program=$!
+  pids+=("$program")
+  controller=""
+  for _ in $(seq 100); do
+    controller=$(xdotool search --onlyvisible --classname zorvane 2>/dev/null | head -n1 || true)
+    [ -n "$controller" ] && break
+    kill -0 "$program" 2>/dev/null || fail "the program ended at start-up: $(cat "$work/program.log")"
+    sleep 0.1
+  done
+  [ -n "$controller" ] || fail "no controller window appeared"
+  sleep 0.5
+}
+
+# Without a window manager nothing gives the focus back when a window closes (the check's
+# progress window): a manager would give it to the editor, so the script does.
+# A first run writes the preferences; then they name the simulator's port.
+start_program
+xdotool windowfocus --sync "$controller" key --clearmodifiers ctrl+q
+for _ in $(seq 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
+[ -f "$prefs" ] || fail "no Prefer.txt after the first run"
+sed -i "s|^PortName=.*|PortName=$pty|" "$prefs"
+
+start_program
+eval "$(xdotool getwindowgeometry --shell "$controller")"
+# The launcher button "Program Editor" (the fourth, 160 pixels down the 265-pixel content).
+xdotool mousemove --window "$controller" 85 $((HEIGHT - 93)) click 1
+editor=$(find_window "Program Editor")
+[ -n "$editor" ] || fail "the program editor did not open"
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$editor")"
+edW=$WIDTH; edH=$HEIGHT
+[ "$edW" -ge 900 ] || fail "the program editor is $edW pixels wide"
+[ "$edH" -le 768 ] || fail "the program editor ($edH pixels) does not fit the 768-pixel screen"
+
+# ---- 1. type a program with an error on its second line ----
+xdotool mousemove --window "$editor" 540 $((edH / 2)) click 1
+sleep 0.3
+xdotool type --delay 20 $'WAIT(10)\nJUMP(NOWHERE)\nWAIT(20)\n'
+sleep 0.8
+import -window root "$shots/program-typed.png"
+
+# ---- 2. check it ----
+xdotool windowfocus --sync "$editor" key --clearmodifiers ctrl+k
+sleep 2
+import -window root "$shots/program-checked.png"
+# The run is refused while the program has an error (after the board has gone online).
+xdotool windowfocus --sync "$editor" key --clearmodifiers ctrl+r
+box=""
+for _ in $(seq 150); do
+  box=$(xdotool search --onlyvisible --classname zorvane 2>/dev/null | grep -v -e "^$controller\$" -e "^$editor\$" | head -n1 || true)
+  [ -n "$box" ] && break
+  sleep 0.1
+done
+[ -n "$box" ] || fail "running a program with an error showed no message"
+sleep 0.5
+import -window root "$shots/program-refused.png"
+grep -q ' IP ' "$work/sim.log" && fail "a program with an error was started on the board"
+xdotool key --clearmodifiers Return
+sleep 0.5
+
+# ---- 3. the error row selects its line; the fix replaces exactly that line ----
+# The result list keeps 114 pixels to the window's bottom; its first row lies under the heading.
+xdotool mousemove --window "$editor" 400 $((edH - 80)) click 1
+sleep 0.8
+import -window root "$shots/program-jumped.png"
+xdotool type --delay 20 'WAIT(15)'
+xdotool windowfocus --sync "$editor" key --clearmodifiers ctrl+s
+sleep 0.8
+saved=$(ls "$data/Program/"*.TXT 2>/dev/null | grep -v ProgramList | head -n1 || true)
+[ -n "$saved" ] || fail "Ctrl+S wrote no program file"
+expected=$(printf 'WAIT(10)\nWAIT(15)\nWAIT(20)\n')
+[ "$(cat "$saved")" = "$expected" ] || fail "the saved program is not the fixed one: $(od -c "$saved" | head)"
+
+# ---- 4. check again and run ----
+xdotool windowfocus --sync "$editor" key --clearmodifiers ctrl+k
+sleep 1.5
+import -window root "$shots/program-clean.png"
+before=$(grep -c ' IP ' "$work/sim.log" || true)
+xdotool windowfocus --sync "$editor" key --clearmodifiers ctrl+r
+for _ in $(seq 200); do grep -q ' IP 2a4330314950320d0a$' "$work/sim.log" && break; sleep 0.1; done
+grep -q ' IP 2a4330314950320d0a$' "$work/sim.log" || fail "the start of slot 2 (*C01IP2) never reached the board"
+# Every source line wrote one line of slot 2, then the end line, before the start.
+writes=$(grep -c ' CW 2a4330314357303230' "$work/sim.log" || true)
+[ "$writes" -ge 4 ] || fail "only $writes program lines for slot 2 reached the board"
+last_write=$(grep -n ' CW 2a4330314357303230' "$work/sim.log" | tail -n1 | cut -d: -f1)
+start_line=$(grep -n ' IP 2a4330314950320d0a$' "$work/sim.log" | tail -n1 | cut -d: -f1)
+[ "$last_write" -lt "$start_line" ] || fail "slot 2 was started before its lines were written"
+import -window root "$shots/program-run.png"
+
+# Closing the clean editor asks nothing, and the library keeps the program.
+for _ in $(seq 50); do xdotool search --onlyvisible --name "Program Check" >/dev/null 2>&1 || break; sleep 0.1; done
+xdotool windowfocus --sync "$editor" key --clearmodifiers ctrl+w
+for _ in $(seq 50); do xdotool search --onlyvisible --name "Program Editor" >/dev/null 2>&1 || break; sleep 0.1; done
+xdotool search --onlyvisible --name "Program Editor" >/dev/null 2>&1 && fail "the program editor did not close"
+grep -q "$(basename "$saved")<---////--->Zprogram0000<---////--->0<---////--->" "$data/Program/ProgramList.TXT" \
+  || fail "the library list does not hold the saved program: $(cat "$data/Program/ProgramList.TXT")"
+xdotool windowfocus --sync "$controller" key --clearmodifiers ctrl+q
+echo "e2e program editor: all checks passed (screenshots in $shots)"
