@@ -8,13 +8,13 @@
 #include "app/App.h"
 #include "app/FileTypes1.h"
 #include "app/MenuBar1.h"
-#include "app/ScaffoldWindow.h"
 #include "app/WindowAccessors.h"
 #include "board/CMDModule.h"
 #include "board/ControllerWindow.h"
 #include "compiler/ProgClass.h"
 #include "editor/find/SuggestionWindow.h"
 #include "editor/highlight/TQMBModule.h"
+#include "motion/MotionWindow.h"
 #include "pose/PoseWindow.h"
 #include "program/ProgramWindow.h"
 #include "robotdata/PreferModule.h"
@@ -24,32 +24,6 @@
 #include "status/StatusWindow.h"
 
 #include <QApplication>
-#include <QPointer>
-
-namespace {
-
-// One instance of a window class, made when none is open.
-template <typename Make>
-WindowAccessors::Accessor singleInstance(Make make)
-{
-    return [make]() -> QWidget * {
-        static QPointer<QWidget> window;
-        if (!window)
-            window = make();
-        return window;
-    };
-}
-
-WindowAccessors::Accessor scaffold(const QString &name)
-{
-    return singleInstance([name] {
-        auto *w = new ScaffoldWindow(name);
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        return w;
-    });
-}
-
-} // namespace
 
 bool App::Event_Open()
 {
@@ -68,7 +42,7 @@ void registerWindows()
     using WindowAccessors::Window;
     WindowAccessors::set(Window::Setup, [] { return static_cast<QWidget *>(SetupWindow::instance()); });
     WindowAccessors::set(Window::Pose, [] { return static_cast<QWidget *>(PoseWindow::instance()); });
-    WindowAccessors::set(Window::Motion, scaffold(QStringLiteral("MotionWindow")));
+    WindowAccessors::set(Window::Motion, [] { return static_cast<QWidget *>(MotionWindow::instance()); });
     WindowAccessors::set(Window::Program, [] { return static_cast<QWidget *>(ProgramWindow::instance()); });
     WindowAccessors::set(Window::Status, [] { return static_cast<QWidget *>(StatusWindow::instance()); });
     WindowAccessors::set(Window::Sound, [] { return static_cast<QWidget *>(SoundWindow::instance()); });

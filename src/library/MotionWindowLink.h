@@ -30,6 +30,9 @@ public:
     virtual void DoExecute() = 0;
     enum class ToolItem { New, Overwrite, Apply, Execute };
     virtual bool toolItemEnabled(ToolItem item) const = 0;
+
+    // Recomputes the toolbar items' enabled states; busy while a run is being prepared.
+    virtual void ButtonEnableDisable(bool busy) { (void)busy; }
 };
 
 class PoseApplyLink {

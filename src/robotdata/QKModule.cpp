@@ -33,7 +33,7 @@ QByteArray gTQMBInfo = "NoCheck";
 
 PoseWindowLink *gPw = nullptr;
 SetupWindowLink *gSw = nullptr;
-MotionWindow *gMw = nullptr;
+MotionWindowLink *gMw = nullptr;
 ProgramWindowLink *gCw = nullptr;
 StatusWindowLink *gLw = nullptr;
 

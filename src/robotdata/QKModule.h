@@ -15,7 +15,7 @@
 #include <memory>
 
 class AngleClass;
-class MotionWindow;
+class MotionWindowLink;
 class PoseWindowLink;
 class ProgramWindowLink;
 class QAbstractItemView;
@@ -33,7 +33,7 @@ extern QByteArray gTQMBInfo;  // board info text; "" means no board identified
 // clears its global when it closes; the others do nothing with a window that is not set.
 extern PoseWindowLink *gPw;
 extern SetupWindowLink *gSw;
-extern MotionWindow *gMw;
+extern MotionWindowLink *gMw;
 extern ProgramWindowLink *gCw;
 extern StatusWindowLink *gLw;
 

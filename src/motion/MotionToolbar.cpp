@@ -1,0 +1,65 @@
+#include "motion/MotionToolbar.h"
+
+#include "app/LocalizeModule.h"
+#include "app/Resources.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QPixmap>
+
+namespace {
+
+const QImage *pic(const Resources::Picture &p)
+{
+    return p ? p.get() : nullptr;
+}
+
+} // namespace
+
+MotionToolbar::MotionToolbar(QWidget *parent) : QToolBar(parent)
+{
+    setObjectName(QStringLiteral("mtb"));
+    setMovable(false);
+    setFloatable(false);
+    setContextMenuPolicy(Qt::PreventContextMenu);
+    setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    setIconSize(QSize(32, 32));
+
+    namespace L = LocalizeModule;
+    NewItem = addPush("NewItem", L::kAdd(), L::kReadPoseNewly(), pic(Resources::PoseLoadNew()));
+    OverItem = addPush("OverItem", L::kOverwrite(), L::kOverwriteWithReadPose(), pic(Resources::PoseLoadOver()));
+    ApplyItem = addPush("ApplyItem", L::kPose(), L::kApplyPoseToPoseEditor(), pic(Resources::PoseDataApply()));
+    ToolItem5 = addSeparator();
+    ToolItem5->setObjectName(QStringLiteral("ToolItem5"));
+    ToolItem5->setText(QStringLiteral("名称未設定"));
+    mItems.append(ToolItem5);
+    ExecuteItem = addPush("ExecuteItem", L::kExecute(), QString(), pic(Resources::Execute()));
+    StopItem = addPush("StopItem", L::kStop(), QString(), pic(Resources::StopBtn()));
+}
+
+QAction *MotionToolbar::addPush(const char *name, const QString &caption, const QString &helpTag,
+                                const QImage *icon)
+{
+    auto *a = new QAction(caption, this);
+    a->setObjectName(QLatin1String(name));
+    a->setEnabled(true);
+    if (icon && !icon->isNull())
+        a->setIcon(QIcon(QPixmap::fromImage(*icon)));
+    a->setToolTip(helpTag);
+    addAction(a);
+    // An item without a help tag shows no tip at all (a tool button would show its caption).
+    if (helpTag.isEmpty()) {
+        if (QWidget *button = widgetForAction(a))
+            button->installEventFilter(this);
+    }
+    connect(a, &QAction::triggered, this, [this, a] { emit Action(a); });
+    mItems.append(a);
+    return a;
+}
+
+bool MotionToolbar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip)
+        return true;
+    return QToolBar::eventFilter(watched, event);
+}
