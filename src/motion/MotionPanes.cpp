@@ -572,15 +572,15 @@ void MotionWindow::mlb_MouseMove(int32_t x, int32_t y)
 void MotionWindow::placeBubble(int32_t x, int32_t y)
 {
     const QPoint listTopLeft = mMlb->mapTo(centralWidget(), QPoint(0, 0));
-    int left = listTopLeft.x() + x - 5;
-    const int windowWidth = centralWidget()->width();
-    // Kept inside the window's right edge at the width of its last drawing.
-    if (windowWidth < left + mRnCnv->width())
-        left = windowWidth - mRnCnv->width();
     QFont f = font();
     f.setPixelSize(11);
     f.setBold(true);
     const int width = QFontMetrics(f).horizontalAdvance(mRNum) + 4;
+    int left = listTopLeft.x() + x - 5;
+    const int windowWidth = centralWidget()->width();
+    // Kept inside the window's right edge, at the width of the text it shows now.
+    if (windowWidth < left + width)
+        left = windowWidth - width;
     mRnCnv->setGeometry(left, listTopLeft.y() + y + 12, width, 16);
     mRnCnv->raise();
     mRnCnv->update();

@@ -26,6 +26,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QMimeData>
 #include <QMenuBar>
 #include <QPainter>
@@ -135,6 +136,9 @@ MotionWindow::MotionWindow()
     mlb_Open();
     flb_Open();
     mtb_Open();
+    // The content area starts at its designed 270 x 400, below the menu bar and toolbar.
+    layout()->activate();
+    resize(kMinWidth, 400 + height() - centralWidget()->height());
     Event_Open();
 }
 

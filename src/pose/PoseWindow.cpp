@@ -88,6 +88,8 @@ void PoseWindow::Event_Open()
     mDLinkLV->setVisible(PreferModule::gUseDLinkKnee);
     ButtonEnableDisable();
     mOpened = true;
+    if (QKModule::gMw)
+        QKModule::gMw->ButtonEnableDisable(false);
 }
 
 void PoseWindow::Event_Close()
@@ -98,6 +100,8 @@ void PoseWindow::Event_Close()
     if (QKModule::gPw == this)
         QKModule::gPw = nullptr;
     mTeachingWaitTimer->stop();
+    if (QKModule::gMw)
+        QKModule::gMw->ButtonEnableDisable(false);
     PreferModule::PreferWrite();
 }
 

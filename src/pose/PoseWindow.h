@@ -200,6 +200,8 @@ public:
     void DoReadPos();
     void DoTeachingStart();
     void ButtonEnableDisable() override;
+    // Add (false) or Overwrite (true) in the motion editor, which opens when closed.
+    void addToMotionEditor(bool overwrite);
     void StartTeachingWait() override;
     void TeachingWaitTimer_Action();
     void TeachingDurationBB_Action(int row);

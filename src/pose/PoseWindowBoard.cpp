@@ -61,8 +61,10 @@ bool PoseWindow::requestIdle() const
 void PoseWindow::ptb_Action(QAction *item)
 {
     const QString name = item->objectName();
-    if (name == QLatin1String("NewItem") || name == QLatin1String("OverItem"))
-        WindowAccessors::show(WindowAccessors::Window::Motion);
+    if (name == QLatin1String("NewItem"))
+        addToMotionEditor(false);
+    else if (name == QLatin1String("OverItem"))
+        addToMotionEditor(true);
     else if (name == QLatin1String("TorqueOnItem"))
         DoTorque(true);
     else if (name == QLatin1String("TorqueOffItem"))
@@ -151,7 +153,20 @@ void PoseWindow::ButtonEnableDisable()
         if (icon)
             mOnlineItem->setIcon(QIcon(QPixmap::fromImage(*icon)));
     }
-    mOverItem->setEnabled(QKModule::gMw != nullptr);
+    // Overwrite follows the motion editor's own Overwrite item.
+    mOverItem->setEnabled(QKModule::gMw && QKModule::gMw->toolItemEnabled(MotionWindowLink::ToolItem::Overwrite));
+}
+
+void PoseWindow::addToMotionEditor(bool overwrite)
+{
+    // The motion editor opens when it is closed; then it takes the current pose.
+    WindowAccessors::show(WindowAccessors::Window::Motion);
+    if (!QKModule::gMw)
+        return;
+    if (overwrite)
+        QKModule::gMw->DoOverwritePose();
+    else
+        QKModule::gMw->DoNewReadPose();
 }
 
 bool PoseWindow::onlineItemPushed() const

@@ -118,8 +118,10 @@ bool PoseWindow::menuAction(const QString &item)
         DoUndoRedo(1);
     else if (item == QLatin1String("EditPaste"))
         DoPaste(QApplication::clipboard()->mimeData());
-    else if (item == QLatin1String("ToolMotionAddMenu") || item == QLatin1String("ToolMotionOverwriteMenu"))
-        WindowAccessors::show(WindowAccessors::Window::Motion);
+    else if (item == QLatin1String("ToolMotionAddMenu"))
+        addToMotionEditor(false);
+    else if (item == QLatin1String("ToolMotionOverwriteMenu"))
+        addToMotionEditor(true);
     else if (item == QLatin1String("ToolPoseTorqueONMenu"))
         DoTorque(true);
     else if (item == QLatin1String("ToolPoseTorqueOFFMenu"))

@@ -1,0 +1,391 @@
+// The folder pane and the motion list pane over real library files, the exchange of poses
+// with the pose editor, motion file import and the move-time bubble.
+
+#include "MotionFixture.h"
+
+#include "app/MyPicBtnClass.h"
+#include "pose/PoseControls.h"
+#include "pose/PoseWindow.h"
+
+#include <QDragEnterEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QUrl>
+
+using namespace MotionTest;
+
+namespace {
+
+QMimeData *urls(const QStringList &paths)
+{
+    auto *data = new QMimeData;
+    QList<QUrl> list;
+    for (const QString &p : paths)
+        list << QUrl::fromLocalFile(p);
+    data->setUrls(list);
+    return data;
+}
+
+void drop(QWidget *viewport, const QMimeData *data)
+{
+    const QPoint at(10, 10);
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &enter);
+    QDropEvent d(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &d);
+}
+
+QList<QByteArray> indexFolderNames()
+{
+    QList<QByteArray> names;
+    const QList<QByteArray> lines = readFile(indexFile()).split('\n');
+    for (qsizetype i = 3; i < lines.size(); ++i) {
+        if (!lines[i].trimmed().isEmpty())
+            names << lines[i].split('<').first();
+    }
+    return names;
+}
+
+} // namespace
+
+// ---- folder pane ----
+
+TEST_F(MotionWindowTest, FoldersAreAddedNamedDeletedAndReordered)
+{
+    open();  // an empty library opens with its default folder
+    EXPECT_EQ(folderNames(), QStringList{"Untitled"});
+    EXPECT_FALSE(w->FolderDeleteBtn()->isEnabled());
+
+    w->FolderAddBtn_Action();
+    w->FolderAddBtn_Action();
+    EXPECT_EQ(folderNames(), (QStringList{"Untitled", "Untitled0000", "Untitled0001"}));
+    EXPECT_EQ(w->flb()->ListIndex(), 2);
+    EXPECT_EQ(w->FolderNameLV()->text(), "Untitled0001");
+    EXPECT_TRUE(w->FolderDeleteBtn()->isEnabled());
+    settle();
+    EXPECT_EQ(indexFolderNames(), (QList<QByteArray>{"Untitled", "Untitled0000", "Untitled0001"}));
+    EXPECT_EQ(w->mData->mFolder.size(), 3);
+    for (int r = 0; r < 3; ++r)  // the rows and the library hold the same folders
+        EXPECT_EQ(w->flb()->GetFolderData(r), w->mData->mFolder[r]);
+
+    // Delete asks first; Cancel keeps the folder.
+    w->flb()->setListIndex(1);
+    const QString file = w->flb()->GetFolderData(1)->FilePath();
+    confirmAnswer = false;
+    w->FolderDeleteBtn_Action();
+    EXPECT_EQ(questions, QStringList{"Delete...Untitled0000"});
+    EXPECT_EQ(folderNames().size(), 3);
+    confirmAnswer = true;
+    w->FolderDeleteBtn_Action();
+    EXPECT_EQ(folderNames(), (QStringList{"Untitled", "Untitled0001"}));
+    EXPECT_EQ(w->flb()->ListIndex(), 0);
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(indexFolderNames(), (QList<QByteArray>{"Untitled", "Untitled0001"}));
+
+    // A reorder stores the new order 100 ms later.
+    QTreeWidgetItem *moved = w->flb()->takeTopLevelItem(1);
+    w->flb()->insertTopLevelItem(0, moved);
+    w->flb_DragReorderRows();
+    settle();
+    EXPECT_EQ(indexFolderNames(), (QList<QByteArray>{"Untitled0001", "Untitled"}));
+}
+
+TEST_F(MotionWindowTest, ADroppedDirectoryBecomesAFolderOfItsMotionFiles)
+{
+    open();
+    QTemporaryDir dir;
+    const QString sub = dir.path() + "/walks\nand runs";  // a name with a line break
+    ASSERT_TRUE(QDir().mkpath(sub + "/inner"));
+    ASSERT_TRUE(writeFile(sub + "/a.txt", poseLine("p1") + "\r\n" + poseLine("p2") + "\r\n"));
+    ASSERT_TRUE(writeFile(sub + "/b.txt", "MOVE(1,2,3)\r\n"));  // a program: not imported
+    ASSERT_TRUE(writeFile(sub + "/c.txt", poseLine("p3") + "\r\n"));
+    std::unique_ptr<QMimeData> data(urls({sub}));
+    drop(w->flb()->viewport(), data.get());
+    EXPECT_EQ(folderNames().last(), "walks and runs");
+    EXPECT_EQ(column(1), (QStringList{"a", "c"}));
+    settle();
+    const MotionFolderClass::Ptr folder = w->flb()->GetFolderData(-2);
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder->mMotion.size(), 2);
+    EXPECT_TRUE(readFile(folder->FilePath()).startsWith("a<-- / -->"));
+    EXPECT_EQ(indexFolderNames().last(), "walks and runs");
+
+    // A file dropped on the folder list is not a folder: nothing happens.
+    std::unique_ptr<QMimeData> file(urls({sub + "/a.txt"}));
+    drop(w->flb()->viewport(), file.get());
+    EXPECT_EQ(folderNames().size(), 2);
+}
+
+TEST_F(MotionWindowTest, UndoPutsBackTheFolderAsItWasBeforeTheLastWrite)
+{
+    writeLibrary({{"F", entry("one", "11", false, {poseLine("one")})}});
+    open();
+    EXPECT_FALSE(w->hasUndoCopy());
+    w->MotionAddBtn_Action();
+    settle();
+    EXPECT_EQ(column(1), (QStringList{"one", "Zmotion0000"}));
+    ASSERT_TRUE(w->hasUndoCopy());
+    w->UndoFolderData();
+    EXPECT_EQ(column(1), QStringList{"one"});
+    EXPECT_FALSE(readFile(motionFile("1")).contains("Zmotion0000"));
+}
+
+// ---- motion list pane ----
+
+TEST_F(MotionWindowTest, MotionsAreAddedNumberedAndDeletedAfterAQuestion)
+{
+    writeLibrary({{"F", entry("single", "11", false, {poseLine("single")})
+                            + entry("walk", "12", true, {poseLine("a"), poseLine("b")}, true)
+                            + entry("last", "13", false, {poseLine("last")})}});
+    open();
+    // The stored expanded motion comes back expanded; its poses take no top-level number.
+    EXPECT_EQ(column(0), (QStringList{"(1)", "[2]", "1", "2", "(3)"}));
+    EXPECT_FALSE(w->MotionReorderTimer()->isActive());  // opening writes nothing
+
+    w->MotionAddBtn_Action();
+    w->MotionAddBtn_Action();
+    settle();
+    EXPECT_EQ(column(1).mid(5), (QStringList{"Zmotion0000", "Zmotion0001"}));
+    EXPECT_EQ(column(0).mid(5), (QStringList{"[4]", "[5]"}));
+    QByteArray stored = readFile(motionFile("1"));
+    EXPECT_TRUE(stored.contains("walk<-- / -->12<-- / -->1<-- / -->0<-- / --><-- / -->1<-- / -->1\r\n"));
+    EXPECT_TRUE(stored.contains("Zmotion0001<-- / -->"));
+
+    list()->setListIndex(5);
+    confirmAnswer = false;
+    w->MotionDeleteBtn_Action();
+    EXPECT_EQ(questions, QStringList{"Delete program...Zmotion0000"});
+    EXPECT_EQ(list()->ListCount(), 7);
+    confirmAnswer = true;
+    w->MotionDeleteBtn_Action();
+    settle();
+    EXPECT_EQ(list()->ListCount(), 6);
+    EXPECT_FALSE(readFile(motionFile("1")).contains("Zmotion0000"));
+}
+
+TEST_F(MotionWindowTest, FilesDroppedOnTheListAreImportedUntilADirectory)
+{
+    open();
+    QTemporaryDir dir;
+    ASSERT_TRUE(writeFile(dir.path() + "/first.txt", poseLine("x") + "\r\n"));
+    ASSERT_TRUE(writeFile(dir.path() + "/third.txt", poseLine("y") + "\r\n"));
+    std::unique_ptr<QMimeData> data(urls({dir.path() + "/first.txt", dir.path(), dir.path() + "/third.txt"}));
+    drop(list()->viewport(), data.get());
+    EXPECT_EQ(column(1), QStringList{"first"});
+}
+
+TEST_F(MotionWindowTest, ImportTakesMotionFilesNamedAfterTheFile)
+{
+    open();
+    QTemporaryDir dir;
+    // Shift_JIS text: the pose names hold Japanese.
+    QStringEncoder sjis("Shift_JIS");
+    const QByteArray walk = sjis.encode(QString::fromUtf8(poseLine("歩く1") + "\r\n" + poseLine("歩く2") + "\r\n"
+                                                          + poseLine("歩く3") + "\r\n"));
+    struct Case {
+        const char *file;
+        QByteArray bytes;
+        bool added;
+        const char *name;
+    } cases[] = {
+        {"walk.txt", walk, true, "walk"},
+        {"a.b.txt", poseLine("one") + "\r\n", true, "a.b"},
+        {"dot.", poseLine("one") + "\r\n", true, "dot."},
+        {"plain", poseLine("one") + "\r\n", true, "plain"},
+        {"empty.txt", "", true, "empty"},
+        {"prog.txt", "MOVE(1,2)\r\n", false, ""},
+        {"other.txt", "1,2,3\r\n", false, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(writeFile(dir.path() + "/" + c.file, c.bytes));
+        const int before = list()->ListCount();
+        importAnswer = dir.path() + "/" + c.file;
+        EXPECT_EQ(w->DoFileImport(), c.added);
+        EXPECT_EQ(list()->ListCount(), before + (c.added ? 1 : 0));
+        if (c.added) {
+            EXPECT_EQ(list()->Cell(list()->ListCount() - 1, 1), QString::fromUtf8(c.name));
+        }
+    }
+    const MotionFileClass::Ptr first = list()->GetMotionData(0);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->IsMotion());
+    EXPECT_EQ(first->PoseCount(), 3);
+    EXPECT_EQ(QString::fromUtf8(first->mData[0]->PoseName()), "歩く1");
+
+    // A directory, a missing file, an unreadable file and a cancelled dialog add nothing.
+    const QString locked = dir.path() + "/locked.txt";
+    ASSERT_TRUE(writeFile(locked, poseLine("z") + "\r\n"));
+    QFile::setPermissions(locked, QFileDevice::Permissions());
+    const int before = list()->ListCount();
+    QStringList refused{dir.path(), dir.path() + "/missing.txt"};
+    if (!QFile(locked).open(QIODevice::ReadOnly))  // (a superuser reads it all the same)
+        refused << locked;
+    for (const QString &path : refused)
+        EXPECT_FALSE(w->DoFileImport(path)) << path.toStdString();
+    importAnswer.clear();
+    EXPECT_FALSE(w->DoFileImport());
+    EXPECT_EQ(list()->ListCount(), before);
+    settle();
+}
+
+// ---- pose exchange ----
+
+class MotionPoseTest : public MotionWindowTest {
+protected:
+    PoseWindow *pose = nullptr;
+    void openBoth()
+    {
+        pose = PoseWindow::instance();
+        pose->show();
+        open();
+    }
+    void setRelative(const std::array<int, 24> &values)
+    {
+        for (int i = 0; i < 24; ++i)
+            pose->RelaEF(i)->setText(QString::number(values[i]));
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(MotionPoseTest, AddTakesThePoseEditorsPoseAsANewRow)
+{
+    writeLibrary({{"F", entry("DATA0000", "11", false, {poseLine("DATA0000")})
+                            + entry("DATA0002", "12", false, {poseLine("DATA0002")})}});
+    openBoth();
+    std::array<int, 24> values{};
+    values[0] = 10;
+    values[23] = -7;
+    setRelative(values);
+
+    list()->setListIndex(-1);
+    w->DoNewReadPose();  // no row selected: appended at the end, nothing selected
+    EXPECT_EQ(column(1), (QStringList{"DATA0000", "DATA0002", "DATA0001"}));
+    EXPECT_EQ(list()->ListIndex(), -1);
+    const MotionFileClass::Ptr added = list()->GetMotionData(2);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->GetPoseValue(0), 10);
+    EXPECT_EQ(added->GetPoseValue(23), -7);
+    settle();
+    EXPECT_TRUE(readFile(motionFile("1")).contains("DATA0001"));
+
+    list()->setListIndex(0);  // after the selected row, and selected
+    w->DoNewReadPose();
+    EXPECT_EQ(column(1).mid(0, 2), (QStringList{"DATA0000", "DATA0003"}));
+    EXPECT_EQ(list()->ListIndex(), 1);
+}
+
+TEST_F(MotionPoseTest, OverwriteKeepsNameAndDurationAndLeavesMotionsAlone)
+{
+    writeLibrary({{"F", entry("mine", "11", false, {poseLine("mine", {}, "0.5")})
+                            + entry("walk", "12", true, {poseLine("a"), poseLine("b")})}});
+    openBoth();
+    std::array<int, 24> values{};
+    values[4] = 123;
+    setRelative(values);
+    list()->setListIndex(0);
+    w->DoOverwritePose();
+    const MotionFileClass::Ptr row = list()->GetMotionData(0);
+    EXPECT_EQ(row->PoseName(), "mine");
+    EXPECT_DOUBLE_EQ(row->PoseDuration(), 0.5);
+    EXPECT_EQ(row->GetPoseValue(4), 123);
+    EXPECT_TRUE(w->MotionReorderTimer()->isActive());
+    settle();
+
+    list()->setListIndex(1);  // a motion keeps its poses
+    const QByteArray before = list()->GetMotionData(1)->GetData();
+    w->DoOverwritePose();
+    EXPECT_EQ(list()->GetMotionData(1)->GetData(), before);
+    EXPECT_FALSE(w->MotionReorderTimer()->isActive());
+}
+
+TEST_F(MotionPoseTest, ThePoseEditorsToolbarAddsThroughTheMotionEditor)
+{
+    pose = PoseWindow::instance();
+    pose->show();
+    // The motion editor is closed: Overwrite is off; Add opens it and adds the pose.
+    EXPECT_FALSE(pose->mOverItem->isEnabled());
+    pose->ptb_Action(pose->mNewItem);
+    w = MotionWindow::current();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(column(1), QStringList{"DATA0000"});
+    list()->setListIndex(0);
+    EXPECT_TRUE(pose->mOverItem->isEnabled());  // follows the motion editor's own item
+    std::array<int, 24> values{};
+    values[1] = 55;
+    setRelative(values);
+    pose->menuAction("ToolMotionOverwriteMenu");
+    EXPECT_EQ(list()->GetMotionData(0)->GetPoseValue(1), 55);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(pose->mOverItem->isEnabled());
+}
+
+TEST_F(MotionPoseTest, ApplyOpensThePoseEditorAndSendsTheSelectedPose)
+{
+    std::array<int, 24> values{};
+    values[2] = 42;
+    writeLibrary({{"F", entry("p", "11", false, {poseLine("p", values)})
+                            + entry("walk", "12", true, {poseLine("a"), poseLine("b")})}});
+    open();
+    list()->setListIndex(0);
+    w->DoApplyPose();
+    pose = PoseWindow::current();
+    ASSERT_TRUE(pose);
+    EXPECT_EQ(pose->RelaEF(2)->text(), "42");
+
+    list()->setListIndex(1);  // a motion row applies nothing
+    pose->RelaEF(2)->setText("0");
+    w->DoApplyPose();
+    EXPECT_EQ(pose->RelaEF(2)->text(), "0");
+}
+
+TEST_F(MotionPoseTest, ClosingTheWindowDuringTheApplyWaitIsHarmless)
+{
+    writeLibrary({{"F", entry("p", "11", false, {poseLine("p")})}});
+    open();
+    list()->setListIndex(0);
+    QTimer::singleShot(100, w, [this] { w->close(); });
+    w->DoApplyPose();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());
+    EXPECT_EQ(QKModule::gMw, nullptr);
+}
+
+// ---- move-time bubble ----
+
+TEST_F(MotionWindowTest, BubbleShowsTheMoveTimeOverAPose)
+{
+    std::array<int, 24> far{};
+    far[0] = 600;
+    writeLibrary({{"F", entry("a", "11", false, {poseLine("a")}) + entry("b", "12", false, {poseLine("b", far)})
+                            + entry("m", "13", true, {poseLine("m1"), poseLine("m2")})}});
+    open();
+    list()->resize(list()->width(), list()->height());
+    const QRect second = list()->visualItemRect(list()->RowItem(1));
+    const QPoint over(230, second.center().y() + list()->viewport()->y());
+    w->mlb_MouseMove(over.x(), over.y());
+    EXPECT_FALSE(w->mRNum.isEmpty());
+    EXPECT_TRUE(w->mRNum.contains("sec [MOVE="));
+    EXPECT_GE(w->RnCnv()->x(), 0);
+    EXPECT_LE(w->RnCnv()->geometry().right(), w->centralWidget()->width());
+
+    w->mlb_MouseMove(over.x(), over.y());  // the same point again changes nothing
+    w->mlb_MouseMove(150, over.y());       // left of x 200: hidden
+    EXPECT_EQ(w->RnCnv()->x(), MotionWindow::kHiddenLeft);
+    const QRect first = list()->visualItemRect(list()->RowItem(0));
+    w->mlb_MouseMove(230, first.center().y() + list()->viewport()->y());  // the top row: none
+    EXPECT_EQ(w->RnCnv()->x(), MotionWindow::kHiddenLeft);
+    const QRect motion = list()->visualItemRect(list()->RowItem(2));
+    w->mlb_MouseMove(230, motion.center().y() + list()->viewport()->y());
+    EXPECT_EQ(w->RnCnv()->x(), MotionWindow::kHiddenLeft);
+
+    w->mlb_MouseMove(over.x() + 1, over.y());
+    EXPECT_GE(w->RnCnv()->x(), 0);
+    w->mlb_MouseExit();
+    EXPECT_TRUE(w->mRNum.isEmpty());
+    EXPECT_EQ(w->RnCnv()->x(), MotionWindow::kHiddenLeft);
+}
