@@ -755,7 +755,7 @@ void CustomEditField::Highlight()
         return;
     LineHighlighter *h = highLighterTask(true);
     if (!h->isRunning())
-        h->start(QThread::LowPriority);
+        h->start(QThread::NormalPriority);
 }
 
 void CustomEditField::StopHighlighter()

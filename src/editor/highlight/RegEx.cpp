@@ -48,7 +48,7 @@ void RegEx::rebuild()
 
 QRegularExpressionMatch RegEx::run(const QRegularExpression &regex, qsizetype from)
 {
-    validate(regex);
+    // Patterns are checked where they are set; a run only searches.
     QRegularExpressionMatch match;
     if (from <= mSubject.size())
         match = regex.match(mSubject, from);

@@ -80,10 +80,11 @@ private:
 template <class Indexes>
 int matchOwner(const QRegularExpressionMatch &match, const Indexes &subExpressionIndex)
 {
-    const QString whole = match.captured(0);
+    // Views into the subject: no copy of any group's text.
+    const QStringView whole = match.capturedView(0);
     const int last = match.lastCapturedIndex();
     for (int g = 1; g <= last; ++g) {
-        if (match.captured(g) == whole) {
+        if (match.capturedView(g) == whole) {
             for (size_t i = 0; i < subExpressionIndex.size(); ++i) {
                 if (subExpressionIndex[i] == g)
                     return int(i);
