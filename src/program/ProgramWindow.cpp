@@ -555,6 +555,12 @@ void ProgramWindow::bindEvents()
         connect(mGoBackForwardCnv[size_t(i)], &MyPicBtnClass::Action, this, [this, i] { GoBackForwardCnv_Action(i); });
     connect(mTestField, &CustomEditField::SelChanged, this, &ProgramWindow::TestField_SelChanged);
     connect(mTestField, &CustomEditField::TextChanged, this, &ProgramWindow::TestField_TextChanged);
+    connect(mTestField, &CustomEditField::LineCountChanged, this, [this](int) {
+        // Offsets in the history no longer name the same places.
+        if (!mGoForward)
+            mGoForward = std::make_unique<GoBackForwardClass>(mTestField, mGoBackForwardCnv[0], mGoBackForwardCnv[1]);
+        mGoForward->DataClear();
+    });
     connect(mTfws, &WindowSplitter::SplitterMoved, this, [this](int, int) {
         const int bottom = mTestField->geometry().bottom() + 1;
         mLineST->move(mLineST->x(), bottom + 2);
@@ -933,24 +939,17 @@ void ProgramWindow::TestField_SelChanged(int line, int, int)
 void ProgramWindow::TestField_TextChanged()
 {
     SetWindowModified(mTestField->IsDirty());
-    const int32_t count = mTestField->LineCount();
-    if (count != mLineCount) {
-        mLineCount = count;
-        if (mGoForward)
-            mGoForward->DataClear();
-    }
     armRefresh();
 }
 
 void ProgramWindow::setLineIcon(int32_t line, const Resources::Picture &picture)
 {
-    // The editor's gutter shows line icons once its view supports them.
-    Q_UNUSED(line);
-    Q_UNUSED(picture);
+    mTestField->LineIcon(line, picture ? *picture : QImage());
 }
 
 void ProgramWindow::clearLineIcons()
 {
+    mTestField->ClearLineIcons();
 }
 
 bool ProgramWindow::motionPaste(const QMimeData &data, QString &programText)
@@ -1057,7 +1056,7 @@ void ProgramWindow::_EditSyntaxColor_Action()
 {
     SyntaxColors dialog(this);
     if (dialog.show(mTestField->SyntaxDefinition()))
-        mTestField->InvalidateAllLines(), mTestField->Redraw(true);
+        mTestField->ReHighlight();
 }
 
 void ProgramWindow::showError(const QString &text)

@@ -289,7 +289,6 @@ private:
     bool mOpened = false;
     bool mClosed = false;
     bool mWide = false;
-    int32_t mLineCount = 1;
 
     static QPointer<ProgramWindow> sInstance;
 };

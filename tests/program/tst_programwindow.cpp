@@ -454,6 +454,10 @@ TEST_F(ProgramWindowTest, CheckListsDiagnosticsAndTheSizeRow)
     EXPECT_EQ(w->rlb()->topLevelItem(0)->text(0), "3");
     EXPECT_FALSE(w->rlb()->topLevelItem(0)->icon(0).isNull());
     EXPECT_EQ(w->rlb()->topLevelItem(w->rlb()->topLevelItemCount() - 1)->text(1), "ExportSize: 3584 Bytes...");
+    // The error's line carries the error icon in the gutter; the other lines none.
+    EXPECT_EQ(w->TestField()->LineIcon(2), *Resources::errordata());
+    EXPECT_TRUE(w->TestField()->LineIcon(0).isNull());
+    EXPECT_TRUE(w->TestField()->LineIcon(3).isNull());
     w->lastLine = 0;
     w->rlb()->setCurrentItem(w->rlb()->topLevelItem(0));
     EXPECT_EQ(w->TestField()->SelText(), "JUMP(NOWHERE)");
@@ -462,6 +466,14 @@ TEST_F(ProgramWindowTest, CheckListsDiagnosticsAndTheSizeRow)
     w->GoBackForwardCnv_Action(0);
     EXPECT_EQ(w->TestField()->SelText(), "WAIT(1)");
     EXPECT_TRUE(w->GoBackForwardCnv(1)->isEnabled());
+
+    // A check after the fix leaves no icon behind.
+    const QString fixed = w->TestField()->Text().replace("JUMP(NOWHERE)", "WAIT(2)");
+    w->TestField()->Text(fixed);
+    w->DoCheckCode(2);
+    EXPECT_TRUE(w->TestField()->LineIcon(2).isNull());
+    w->TestField()->Text("WAIT(1)\r\nWAIT(2)\r\nJUMP(NOWHERE)\r\nWAIT(3)\r\n");
+    w->DoCheckCode(2);
 
     // Rows without a number do nothing.
     const int selStart = w->TestField()->SelStart();
