@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <QWidget>
 
 bool App::mQuitting = false;
 
@@ -78,9 +79,27 @@ bool App::_HelpShowKELMORAblog_Action()
 bool App::_FileQuit_Action()
 {
     // Quitting closes the controller window without its question; it closes the port.
+    // A window that keeps unsaved work (its save failed) stops the quit.
+    if (!closeOtherWindows(nullptr))
+        return true;
     mQuitting = true;
     QApplication::closeAllWindows();
     QCoreApplication::exit(0);
+    return true;
+}
+
+bool App::closeOtherWindows(QWidget *except)
+{
+    const bool wasQuitting = mQuitting;
+    mQuitting = true;  // the windows ask their questions in the quitting form
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w == except || !w->isVisible() || w->isModal() || w->inherits("ControllerWindow"))
+            continue;
+        if (!w->close()) {
+            mQuitting = wasQuitting;
+            return false;
+        }
+    }
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QUrl>
 
+class QWidget;
+
 class App : public QObject, public MenuHandler {
     Q_OBJECT
 public:
@@ -38,6 +40,10 @@ public:
 
     // Set once the application has begun to quit; long operations that yield stop on it.
     static bool mQuitting;
+    // Closes every visible window but `except` and the controller window, as for quitting
+    // (their save questions offer no Cancel). False when one stays open: its unsaved work
+    // could not be saved, so the quit must not go on.
+    static bool closeOtherWindows(QWidget *except);
 
     // The two help pages.
     static QUrl webPageUrl();

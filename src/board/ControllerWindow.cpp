@@ -709,8 +709,11 @@ bool ControllerWindow::Event_CancelClose(bool appQuitting)
 {
     if (appQuitting)
         return false;
-    return !Platform::confirm(LocalizeModule::kQuitZorvane(), LocalizeModule::kQuit(), LocalizeModule::kCancel(),
-                              this);
+    if (!Platform::confirm(LocalizeModule::kQuitZorvane(), LocalizeModule::kQuit(), LocalizeModule::kCancel(), this))
+        return true;
+    // The other windows close first; one whose unsaved work could not be saved keeps the
+    // program running.
+    return !App::closeOtherWindows(this);
 }
 
 void ControllerWindow::Event_Close()

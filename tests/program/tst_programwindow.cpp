@@ -3,6 +3,7 @@
 
 #include "ProgramFixture.h"
 
+#include "app/App.h"
 #include "app/MenuBar1.h"
 #include "app/MyPicBtnClass.h"
 #include "library/MotionClipboard.h"
@@ -591,4 +592,26 @@ TEST_F(ProgramWindowTest, TransferModeSwitchesThePanelWhenTheTextIsClean)
     EXPECT_TRUE(w->mCheckItem->isEnabled());
     EXPECT_FALSE(w->mDeleteItem->isEnabled());
     EXPECT_EQ(w->windowTitle(), "Program Editor[*]");
+}
+
+TEST_F(ProgramWindowTest, QuittingAsksWithoutCancelAndStopsWhileEditsCannotBeSaved)
+{
+    open();
+    w->TestField()->Text(QString::fromUtf8("MOVE(\xf0\x9f\x98\x80)"));
+    typeText("1");
+    answer = ProgramWindow::SaveAnswer::Save;
+    EXPECT_FALSE(App::closeOtherWindows(nullptr));
+    EXPECT_FALSE(App::mQuitting);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(messages.size(), 1);
+
+    answer = ProgramWindow::SaveAnswer::DontSave;
+    QPointer<ProgramWindow> p(w);
+    EXPECT_TRUE(App::closeOtherWindows(nullptr));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(p.isNull());
+    w = nullptr;
+    EXPECT_EQ(prompts, QList<bool>({false, false}));
+    App::mQuitting = false;
 }
