@@ -38,6 +38,7 @@
 #include <set>
 #include <vector>
 
+class CustomEditFieldPrinter;
 class QMenu;
 class QPainter;
 class QMimeData;
@@ -279,6 +280,10 @@ public:
     static QImage BlockFoldedImage();
     static QImage BookmarkImage();
     static QImage RightMarginLineImage();
+
+    // ---- printing ----
+    // A printer for this text on the painter's page, the painter set to the text font.
+    std::unique_ptr<::CustomEditFieldPrinter> CustomEditFieldPrinter(QPainter &painter);
 
     // ---- highlighting and caret blink ----
     void ReHighlight();
