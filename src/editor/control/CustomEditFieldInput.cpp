@@ -578,8 +578,14 @@ bool CustomEditField::Event_MouseDown(int x, int y)
         changeSelection(std::min(pos, CaretPos()), std::abs(pos - CaretPos()), false);
     } else if (x < W) {
         selectedLine = lines()->getLineNumberForOffset(pos, 0);
-        SelectLine(selectedLine, false);
-        emit GutterClicked(selectedLine, x, y);
+        if (EnableLineFoldings() && x >= W - BlockStartImage().width() - 2) {
+            // The fold markers: fold or unfold the block, and outline it.
+            ToggleLineFold(selectedLine);
+            CreateMouseOverBlockHighlight(selectedLine);
+        } else {
+            SelectLine(selectedLine, false);
+            emit GutterClicked(selectedLine, x, y);
+        }
     } else if (SelLength() > 0 && SelStart() <= pos && pos <= SelStart() + SelLength()) {
         DragTextOnDrag = true;
     } else {
@@ -637,24 +643,44 @@ void CustomEditField::Event_MouseUp(int x, int y)
 void CustomEditField::Event_MouseMove(int x, int y)
 {
     emit MouseMove(x, y);
-    if (x > LineNumOffset()) {
+    auto clearOutline = [this] {
+        if (MouseOverBlock) {
+            MouseOverBlock.reset();
+            Redraw(false);
+        }
+    };
+    const int32_t W = LineNumOffset();
+    if (x > W) {
         if (!cursorIsIbeam) {
             setCursor(Qt::IBeamCursor);
             cursorIsIbeam = true;
+            clearOutline();
         }
     } else {
         setCursor(Qt::ArrowCursor);
         cursorIsIbeam = false;
+        if (EnableLineFoldings() && HighlightBlocksOnMouseOverGutter && x >= W - BlockStartImage().width() - 2) {
+            const int32_t pos = CharPosAtXY(x, y);
+            if (pos >= 0)
+                CreateMouseOverBlockHighlight(lines()->getLineNumberForOffset(pos, 0));
+        } else {
+            clearOutline();
+        }
     }
 }
 
 void CustomEditField::Event_MouseExit()
 {
+    if (MouseOverBlock) {
+        MouseOverBlock.reset();
+        Redraw(false);
+    }
     emit MouseExit();
 }
 
 bool CustomEditField::Event_MouseWheel(int, int, int deltaX, int deltaY)
 {
+    MouseOverBlock.reset();
     changeScrollValues(ScrollPositionX() + 5 * deltaX, ScrollPosition() + deltaY);
     return false;
 }
