@@ -86,7 +86,10 @@ void TextLine::drawPlaceholderBox(Graphics &g, const TextPlaceholder &p, double 
 void TextLine::Paint(const GapBuffer &buffer, Graphics &g, double x, double y, Color defaultColor, bool invisible,
                      int32_t selStart, int32_t selLength, bool drawLeadingWhitespace, bool indentVisually)
 {
-    if (words.empty() && Length() > 0)
+    // Words that no longer cover the line were cut before an edit the highlighter has not
+    // reached yet: painted as they are they would show the text shifted, so the line is shown
+    // plain until it is coloured again.
+    if (Length() > 0 && (words.empty() || words.back()->EndOffset() != Length()))
         ParseLine(buffer, defaultColor);
     if (indentVisually)
         x += mIndent;
