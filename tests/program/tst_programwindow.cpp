@@ -4,6 +4,9 @@
 #include "ProgramFixture.h"
 
 #include "app/App.h"
+#include "board/CMDModule.h"
+#include "pose/PoseWindow.h"
+#include <QStyleOptionViewItem>
 #include "app/MenuBar1.h"
 #include "app/MyPicBtnClass.h"
 #include "library/MotionClipboard.h"
@@ -614,4 +617,57 @@ TEST_F(ProgramWindowTest, QuittingAsksWithoutCancelAndStopsWhileEditsCannotBeSav
     w = nullptr;
     EXPECT_EQ(prompts, QList<bool>({false, false}));
     App::mQuitting = false;
+}
+
+TEST_F(ProgramWindowTest, PoseSendsTheCaretsMoveLineToThePoseEditor)
+{
+    CMDModule::Initilize();
+    QKModule::Initilaize();
+    for (int i = 0; i < 24; ++i) {
+        PreferModule::gServoMaxMinAngle[0][i] = 0;
+        PreferModule::gServoMaxMinAngle[1][i] = 0;
+        PreferModule::gServoMaxMinAngle[2][i] = 3000;
+        PreferModule::gServoMaxMinAngle[3][i] = 3000;
+    }
+    std::unique_ptr<PoseWindow> pose(PoseWindow::instance());
+    open();
+    w->TestField()->Text("WAIT(1)\r\nMOVE(10,-20," + QString("0,").repeated(22) + "760)\r\n");
+    w->TestField()->SelStart(w->TestField()->CharPosAtLineNum(1) + 2);
+    w->ButtonEnableDisable();
+    ASSERT_TRUE(w->mPoseItem->isEnabled());
+    w->ttb()->PoseItem->trigger();
+    EXPECT_EQ(pose->RelaEF(0)->text(), "10");
+    EXPECT_EQ(pose->RelaEF(1)->text(), "-20");
+    closeWindow();
+}
+
+TEST_F(ProgramWindowTest, DraggedRowsAreRenumberedASecondLaterAndKeepTheirPrograms)
+{
+    for (const char *f : {"a.TXT", "b.TXT", "c.TXT"})
+        writeFile(path(f), QByteArray("WAIT(") + f[0] + ")");
+    writeFile(path("ProgramList.TXT"), "3\n2\n" + listLine("a.TXT", "A") + "\n" + listLine("b.TXT", "B") + "\n"
+                                           + listLine("c.TXT", "C") + "\n");
+    open();
+    ASSERT_TRUE(waitRow(2));
+    // The row the user drags to the top, as the list moves it (quietly, still selected).
+    {
+        const QSignalBlocker quiet(w->plb());
+        QTreeWidgetItem *moved = w->plb()->takeTopLevelItem(2);
+        w->plb()->insertTopLevelItem(0, moved);
+        w->plb()->setListIndex(0);
+    }
+    w->plb_DragReorderRows();
+    EXPECT_EQ(column(w->plb(), 0), QStringList({"3", "1", "2"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return column(w->plb(), 0) == QStringList({"1", "2", "3"}); }, 3000));
+    EXPECT_EQ(column(w->plb(), 1), QStringList({"C", "A", "B"}));
+    EXPECT_EQ(w->mSelProgram, 0);  // still the program in the editor
+    EXPECT_EQ(w->GetProgramData(0)->mFile, path("c.TXT"));
+
+    // Even rows are tinted.
+    QStyleOptionViewItem option;
+    w->plb()->Event_CellBackgroundPaint(&option, 0, 1);
+    EXPECT_EQ(option.backgroundBrush.color(), QColor(0xED, 0xF3, 0xFE));
+    QStyleOptionViewItem odd;
+    w->plb()->Event_CellBackgroundPaint(&odd, 1, 1);
+    EXPECT_EQ(odd.backgroundBrush.style(), Qt::NoBrush);
 }
