@@ -339,8 +339,21 @@ void ProgramWindow::plb_Change()
         mShown.reset();
         SetWindowModified(false);
     } else if (chosen) {
-        if (chosen->Open(*this))
+        const bool missing = !QFileInfo(chosen->mFile).isFile();
+        if (chosen->Open(*this)) {
             mShown = chosen;
+        } else {
+            // Unreadable files were reported by the open; a vanished one is reported here.
+            // The selection goes back to the program the editor still shows.
+            if (missing)
+                showError(tr("The program file \"%1\" no longer exists.").arg(QFileInfo(chosen->mFile).fileName()));
+            const QSignalBlocker block(mPlb);
+            mPlb->setListIndex(rowOfEntry(mShown));
+            mPlb->mSelCellNum = mPlb->ListIndex();
+            mSelProgram = mPlb->ListIndex();
+            mProgramDeleteBtn->SetEnable(mSelProgram >= 0);
+            return;
+        }
     }
     mRlb->clear();
     clearLineIcons();
@@ -472,6 +485,7 @@ void ProgramWindow::EditorSettingBtn_Action()
 {
     if (mListPA->facing() != 3)
         DoProgramListWide(0);
+    showEditorSettings();
     mPagePanel1->setCurrentIndex(1);
 }
 

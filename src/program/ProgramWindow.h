@@ -221,6 +221,7 @@ private:
     void CreateControls();
     void createLibraryPane();
     void createSettingsPage();
+    void showEditorSettings();
     void createEditorPane();
     void createTransferPanel();
     void createTimers();

@@ -275,6 +275,23 @@ TEST_F(ProgramWindowTest, ChangingProgramAsksAboutUnsavedEdits)
     EXPECT_EQ(w->plb()->ListIndex(), 0);
     EXPECT_EQ(w->TestField()->Text(), "QWAIT(1)\r\n");
 
+    // A program whose file vanished or is damaged does not open; the editor keeps its
+    // program and the selection stays with it.
+    QDir(folder).rmdir("a.TXT");
+    writeFile(path("a.TXT"), "WAIT(1)\r\n");
+    w->TestField()->Text("WAIT(1)\r\n");
+    writeFile(path("b.TXT"), "\x81\x20broken");
+    messages.clear();
+    w->plb()->setListIndex(1);
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(w->plb()->ListIndex(), 0);
+    EXPECT_EQ(w->TestField()->Text(), "WAIT(1)\r\n");
+    QFile::remove(path("b.TXT"));
+    w->plb()->setListIndex(1);
+    EXPECT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages.last().contains("b.TXT"));
+    EXPECT_EQ(w->plb()->ListIndex(), 0);
+
     // A click on the row already shown never reloads it.
     w->TestField()->Text("unsaved but clean");
     w->plb()->setListIndex(0);
