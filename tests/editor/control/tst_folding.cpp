@@ -6,6 +6,7 @@
 #include "editor/highlight/TQMBModule.h"
 
 #include <QFile>
+#include <thread>
 
 namespace {
 
@@ -254,4 +255,76 @@ TEST(EditFieldGlobals, ColoursAndMaskedPictures)
     EXPECT_EQ(BlockFoldedTrailImage().constBits(), BlockFoldedTrailImage().constBits());
     EXPECT_EQ(CustomEditField::RightMarginLineImage().size(), QSize(1, 1));
     EXPECT_EQ(CustomEditField::BlockStartImage().constBits(), CustomEditField::BlockStartImage().constBits());
+}
+
+TEST_F(FieldTest, RedrawsFromTheHighlighterThreadCoalesce)
+{
+    field->Text(QStringLiteral("a\rb"));
+    field->changeSelection(0, 1, false);  // no blinking caret to add paints
+    for (int i = 0; i < 200 && field->HighLighterTaskBusy(); ++i)
+        QTest::qWait(5);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    QSignalSpy paints(field.get(), &CustomEditField::PaintOver);
+    std::thread worker([this] {
+        for (int i = 0; i < 3; ++i)
+            field->Redraw(false);
+    });
+    worker.join();
+    EXPECT_EQ(paints.count(), 0);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(paints.count(), 1);
+}
+
+TEST_F(FieldTest, BadInputPaintsAndMapsWithoutHarm)
+{
+    auto def = braceBlocks();
+    const QString texts[] = {
+        QString(),
+        QStringLiteral("a\rb\nc\r\nd\n\re"),  // CR, LF and CR LF mixed
+        QStringLiteral("((((\r]]]\r{"),       // brackets without partners
+        QStringLiteral("\r\r\r"),
+    };
+    field->DisplayLineNumbers(true);
+    field->EnableLineFoldings(true);
+    for (const QString &text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        field->Text(text);
+        (void)field->grab();
+        for (int32_t offset = 0; offset <= field->TextLength(); ++offset) {
+            int32_t x = -1, y = -1;
+            field->XYAtCharPos(offset, x, y);
+            const int32_t back = field->CharPosAtXY(x + 1, y - 2);
+            EXPECT_EQ(field->LineNumAtCharPos(back), field->LineNumAtCharPos(offset)) << offset;
+        }
+        field->HighlightOpeningBlock(QStringLiteral(")"), field->TextLength());
+        field->FoldAllLines();
+        (void)field->grab();
+    }
+    // Folding across edits: typing into a folded block's first line keeps the table sound.
+    field->Text(QStringLiteral("a\r{\rb\r}\rc"));
+    field->markBlocks(*def);
+    field->ToggleLineFold(1);
+    field->changeSelection(field->CharPosAtLineNum(1) + 1, 0, false);
+    type("x");
+    key(Qt::Key_Return);
+    (void)field->grab();
+    for (int i = 0; i < field->LineCount(); ++i)
+        ASSERT_TRUE(field->textLine(i));
+    // With folded blocks above, the caret's row is brought into view by rows.
+    QStringList many;
+    for (int i = 0; i < 60; ++i)
+        many << (i % 10 == 0 ? QStringLiteral("{") : i % 10 == 8 ? QStringLiteral("}") : QStringLiteral("x"));
+    field->Text(many.join(QLatin1Char('\r')));
+    field->markBlocks(*def);
+    field->resize(300, 8 * field->TextHeight());
+    field->FoldAllLines();
+    field->changeSelection(field->CharPosAtLineNum(59), 0, false);
+    const int row = field->VisibleLineRange().Offset();
+    (void)row;
+    int32_t x = 0, y = 0;
+    field->XYAtCharPos(field->CaretPos(), x, y);
+    EXPECT_GT(y, 0);
+    EXPECT_LE(y, field->height());
 }

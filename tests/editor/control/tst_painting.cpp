@@ -97,6 +97,13 @@ TEST_F(PaintTest, GutterLayersOfEachRow)
     for (const Probe &p : probes)
         EXPECT_EQ(at(image, p.x, mid(p.row)), p.expected) << p.what;
 
+    // The owner's picture for a bookmarked line, else the bookmark picture, at x 0.
+    QImage own(4, 4, QImage::Format_ARGB32);
+    own.fill(QColor(0x12, 0x34, 0x56));
+    field->events.UseBookmarkIconForLine = [&own](int line) { return line == 5 ? own : QImage(); };
+    field->AddBookmark(5);
+    EXPECT_GT(count(shot(), QRect(0, 5 * th, 4, th), 0x123456), 0);
+    field->events.UseBookmarkIconForLine = nullptr;
     // The bookmark's picture at x 0 on its line only.
     // (the leftmost columns only: the numbers of a narrow gutter reach close to its left edge)
     const QRect bookmarkCell(0, 4 * th, 4, th);
