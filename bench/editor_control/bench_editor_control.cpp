@@ -2,7 +2,7 @@
 // patterns as the robot language's definition, in the same run:
 // - loading and colouring a 1 MB robot program (16,000 lines): time, and the heap the
 //   loaded, coloured editor holds ("heap_bytes");
-// - typing one character at the caret in the middle of that program.
+// - typing one character at the caret in the middle of that program and taking it back.
 // Run with QT_QPA_PLATFORM=offscreen.
 #include "editor/control/CustomEditField.h"
 
@@ -193,8 +193,11 @@ void BM_TypeAtCaret_Control(benchmark::State &state)
     editor.load(theProgram(), shippedDefinition());
     editor.field.setFocus();
     editor.field.CaretPos(editor.field.CharPosAtLineNum(8001) + 5);
-    for (auto _ : state)
+    // A character typed and taken back, so the line keeps its length over the run.
+    for (auto _ : state) {
         QTest::keyClick(&editor.field, Qt::Key_X);
+        QTest::keyClick(&editor.field, Qt::Key_Backspace);
+    }
 }
 BENCHMARK(BM_TypeAtCaret_Control)->Unit(benchmark::kMicrosecond);
 
@@ -206,8 +209,10 @@ void BM_TypeAtCaret_QPlainTextEdit(benchmark::State &state)
     QTextCursor cursor(editor.edit.document()->findBlockByNumber(8001));
     cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 5);
     editor.edit.setTextCursor(cursor);
-    for (auto _ : state)
+    for (auto _ : state) {
         QTest::keyClick(&editor.edit, Qt::Key_X);
+        QTest::keyClick(&editor.edit, Qt::Key_Backspace);
+    }
 }
 BENCHMARK(BM_TypeAtCaret_QPlainTextEdit)->Unit(benchmark::kMicrosecond);
 

@@ -75,7 +75,6 @@ public:
     Color BackgroundColor = 0;
     bool Bold = false;
     bool HasBackgroundColor = false;
-    QString ID;
     bool Italic = false;
     Color TextColor = 0;
     int32_t Type = 0;

@@ -40,10 +40,28 @@ HighlightContextPtr TextLine::Highlight(IHighlightDefinition *definition, const 
     }
     const QString lineText = text(buffer, Offset(), Length());
     // The trailing CR makes the definition close whatever the last token is; its own
-    // line-end segment is dropped again.
-    Context = definition->Highlight(lineText + QChar(0x0D), words, placeholders, previousContext);
-    if (!words.empty())
-        words.pop_back();
+    // line-end segment is dropped again. The definition's segment objects live only until
+    // they are copied into the line's compact runs.
+    thread_local std::vector<TextSegmentPtr> styled;
+    styled.clear();
+    Context = definition->Highlight(lineText + QChar(0x0D), styled, placeholders, previousContext);
+    if (!styled.empty())
+        styled.pop_back();
+    words.reserve(styled.size());
+    for (const TextSegmentPtr &seg : styled) {
+        StyledRun r;
+        r.offset = seg->Offset();
+        r.length = seg->Length();
+        r.textColor = seg->TextColor;
+        r.backgroundColor = seg->BackgroundColor;
+        r.type = uint8_t(seg->Type);
+        r.flags = uint8_t((seg->Bold ? StyledRun::Bold : 0) | (seg->Italic ? StyledRun::Italic : 0) |
+                          (seg->Underline ? StyledRun::Underline : 0) |
+                          (seg->HasBackgroundColor ? StyledRun::HasBackground : 0));
+        words.push_back(r);
+    }
+    styled.clear();
+    words.shrink_to_fit();
     LineSymbols = definition->ScanSymbols(lineText);
     highlighted = true;
     return Context;
@@ -56,7 +74,7 @@ void TextLine::ParseLine(const GapBuffer &buffer, Color defaultColor)
     const int32_t n = int32_t(t.size());
     auto add = [this, defaultColor](int32_t offset, int32_t length, int32_t type) {
         if (length > 0)
-            words.push_back(std::make_shared<TextSegment>(offset, length, type, defaultColor, 0, false, false, false));
+            addRun(offset, length, type, defaultColor);
     };
     int32_t prevEnd = 0;
     for (int32_t i = 0; i < n; ++i) {
@@ -83,6 +101,44 @@ void TextLine::ParseLine(const GapBuffer &buffer, Color defaultColor)
     }
     if (prevEnd < n)
         add(prevEnd, n - prevEnd, TextSegment::Text);
+    words.shrink_to_fit();
+}
+
+void TextLine::addRun(int32_t offset, int32_t length, int32_t type, Color textColor)
+{
+    StyledRun r;
+    r.offset = offset;
+    r.length = length;
+    r.type = uint8_t(type);
+    r.textColor = textColor;
+    words.push_back(r);
+}
+
+TextPlaceholderPtr TextLine::placeholderAt(int32_t offset) const
+{
+    for (const auto &p : placeholders)
+        if (p->Offset() == offset)
+            return p;
+    return nullptr;
+}
+
+std::vector<TextSegmentPtr> TextLine::segments() const
+{
+    std::vector<TextSegmentPtr> out;
+    out.reserve(words.size());
+    for (const StyledRun &r : words) {
+        TextSegmentPtr s;
+        if (r.type == TextSegment::Placeholder)
+            s = placeholderAt(r.offset);
+        if (!s) {
+            s = std::make_shared<TextSegment>(r.offset, r.length, r.type, r.textColor, r.backgroundColor, r.bold(),
+                                              r.italic(), r.underline());
+            s->HasBackgroundColor = r.hasBackground();
+        }
+        s->Width = r.width;
+        out.push_back(std::move(s));
+    }
+    return out;
 }
 
 void TextLine::UpdateIndentationState(IHighlightDefinition *definition, const QString &stateIn, const QString &lineText)
@@ -134,10 +190,10 @@ void TextLine::AdoptLine(TextLine &other)
 
 void TextLine::AppendHighlightedWords(std::vector<CharSelectionPtr> &selections, int32_t lineIndex) const
 {
-    for (const auto &w : words)
-        if (w->HasBackgroundColor)
-            selections.push_back(std::make_shared<CharSelection>(Offset() + w->Offset(), w->Length(), lineIndex,
-                                                                 lineIndex, w->BackgroundColor));
+    for (const StyledRun &w : words)
+        if (w.hasBackground())
+            selections.push_back(std::make_shared<CharSelection>(Offset() + w.offset, w.length, lineIndex, lineIndex,
+                                                                 w.backgroundColor));
 }
 
 TextPlaceholderPtr TextLine::PlaceholderForOffset(int32_t offset) const
@@ -189,5 +245,5 @@ void TextLine::TabWidth(int32_t n)
 {
     TABCHAR = spaces(n);
     for (auto &w : words)
-        w->Width = -1.0;
+        w.width = -1;
 }

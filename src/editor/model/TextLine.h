@@ -20,6 +20,25 @@
 
 class Graphics;
 
+// One styled run of a line, kept by value: a long program holds hundreds of thousands of
+// them, so a run is a few plain numbers and no object of its own. Offsets are from the line
+// start; a placeholder run stands for the line's placeholder at the same offset.
+struct StyledRun {
+    enum Flag : uint8_t { Bold = 1, Italic = 2, Underline = 4, HasBackground = 8 };
+    int32_t offset = 0;
+    int32_t length = 0;
+    Color textColor : 24 = 0;
+    uint32_t type : 3 = 0;  // a TextSegment::Kind
+    uint32_t flags : 5 = 0;
+    Color backgroundColor = 0;
+    float width = -1;  // drawn width in pixels, negative = not measured
+    bool bold() const { return flags & Bold; }
+    bool italic() const { return flags & Italic; }
+    bool underline() const { return flags & Underline; }
+    bool hasBackground() const { return flags & HasBackground; }
+    int32_t end() const { return offset + length; }
+};
+
 class TextLine : public TextSegment {
 public:
     TextLine(int32_t offset, int32_t length, int32_t delimiterLength, int32_t tabWidth, int32_t indent,
@@ -57,7 +76,9 @@ public:
     bool isBlockStart() const { return mIsBlkStart && mBlockIndent != 0; }
     void isBlockStart(bool value) { mIsBlkStart = value; }
     bool isHighlighted() const { return highlighted; }
-    const std::vector<TextSegmentPtr> &segments() const { return words; }
+    // The runs as segment objects (a copy: widths written to them do not reach the line).
+    std::vector<TextSegmentPtr> segments() const;
+    const std::vector<StyledRun> &runs() const { return words; }
 
     // ---- painting and measuring ----
     void Paint(const GapBuffer &buffer, Graphics &g, double x, double y, Color defaultColor, bool showInvisible,
@@ -89,15 +110,23 @@ protected:
     bool highlighted = false;
     bool showInvisible = false;
     QString TABCHAR;
-    std::vector<TextSegmentPtr> words;
+    std::vector<StyledRun> words;
+    // Font (a hash of its name) and size the runs' widths were measured in.
+    size_t mRunFont = 0;
+    int32_t mRunSize = 0;
 
 private:
     friend class LineManager;
     void syncRange(int32_t offset, int32_t length) { setRangeQuietly(offset, length); }
     // The line's characters, clipped to the buffer.
     QString text(const GapBuffer &buffer, int32_t from, int32_t count) const;
-    QString displayString(const GapBuffer &buffer, const TextSegment &segment, bool showInvisible) const;
-    void drawPlaceholderBox(Graphics &g, const TextPlaceholder &p, double x, double y, bool selected) const;
+    QString displayString(const GapBuffer &buffer, const StyledRun &run, bool showInvisible) const;
+    void drawPlaceholderBox(Graphics &g, const TextPlaceholder &p, double x, double y, double width,
+                            bool selected) const;
+    TextPlaceholderPtr placeholderAt(int32_t offset) const;
+    // Forgets the measured widths when the font or size differs from the one they were measured in.
+    void checkRunWidths(const Graphics &g);
+    void addRun(int32_t offset, int32_t length, int32_t type, Color textColor);
 
     int32_t mBlockIndent = 0;
     bool mChangedIndentState = false;

@@ -31,11 +31,6 @@ bool isWhitespaceKind(int32_t type)
     return type == TextSegment::Space || type == TextSegment::Tab || type == TextSegment::LineEnd;
 }
 
-bool cacheMatches(const TextSegment &s, const Graphics &g)
-{
-    // A fractional size never equals the whole number kept, so it is measured every time.
-    return s.lastFont == g.textFont() && double(s.lastSize) == g.textSize();
-}
 
 void applyStyle(Graphics &g, bool bold, bool italic, bool underline)
 {
@@ -46,9 +41,21 @@ void applyStyle(Graphics &g, bool bold, bool italic, bool underline)
 
 }  // namespace
 
-QString TextLine::displayString(const GapBuffer &buffer, const TextSegment &s, bool invisible) const
+void TextLine::checkRunWidths(const Graphics &g)
 {
-    switch (s.Type) {
+    // A fractional size never equals the whole number kept, so it is measured every time.
+    const size_t font = qHash(g.textFont());
+    if (mRunFont == font && double(mRunSize) == g.textSize())
+        return;
+    for (StyledRun &r : words)
+        r.width = -1;
+    mRunFont = font;
+    mRunSize = int32_t(g.textSize());
+}
+
+QString TextLine::displayString(const GapBuffer &buffer, const StyledRun &s, bool invisible) const
+{
+    switch (s.type) {
     case TextSegment::Space:
         return QStringLiteral(" ");
     case TextSegment::Tab:
@@ -56,16 +63,17 @@ QString TextLine::displayString(const GapBuffer &buffer, const TextSegment &s, b
     case TextSegment::LineEnd:
         return invisible ? QString(kLineEndGlyph) : QString();
     case TextSegment::Placeholder:
-        if (auto p = dynamic_cast<const TextPlaceholder *>(&s))
+        if (TextPlaceholderPtr p = placeholderAt(s.offset))
             return QStringLiteral("  ") + text(buffer, Offset() + p->textRange.Offset(), p->textRange.Length()) +
                    QStringLiteral("  ");
         [[fallthrough]];
     default:
-        return text(buffer, Offset() + s.Offset(), s.Length());
+        return text(buffer, Offset() + s.offset, s.length);
     }
 }
 
-void TextLine::drawPlaceholderBox(Graphics &g, const TextPlaceholder &p, double x, double y, bool selected) const
+void TextLine::drawPlaceholderBox(Graphics &g, const TextPlaceholder &p, double x, double y, double width,
+                                  bool selected) const
 {
     const int amount = selected ? 50 : 0;
     Color textPen = g.foreColor();
@@ -74,7 +82,7 @@ void TextLine::drawPlaceholderBox(Graphics &g, const TextPlaceholder &p, double 
     const double h = g.textHeight();
     const int left = int(x);
     const int top = int(y - g.textAscent());
-    const int w = int(p.Width);
+    const int w = int(width);
     const int boxHeight = int(h + 1);
     g.setForeColor(darker(p.placeholderBackgroundColor, amount));
     g.fillRoundRect(left, top, w, boxHeight, int(h), int(h));
@@ -96,40 +104,40 @@ void TextLine::Paint(const GapBuffer &buffer, Graphics &g, double x, double y, C
     Width = 0;
     const Color glyphColor = darker(g.highlightColor(), 50);
     bool metText = false;
-    for (const auto &segPtr : words) {
-        TextSegment &s = *segPtr;
+    checkRunWidths(g);
+    for (StyledRun &s : words) {
         g.setForeColor(glyphColor);
-        if (isWhitespaceKind(s.Type)) {
+        if (isWhitespaceKind(s.type)) {
             if (!drawLeadingWhitespace && !metText)
                 continue;
         } else {
             metText = true;
-            g.setForeColor(highlighted ? s.TextColor : defaultColor);
+            g.setForeColor(highlighted ? s.textColor : defaultColor);
         }
         QString shown = displayString(buffer, s, invisible);
-        applyStyle(g, s.Bold || Bold, s.Italic || Italic, s.Underline || Underline);
-        if (!cacheMatches(s, g) || showInvisible != invisible)
-            s.Width = -1;
-        if (s.Width < 0)
-            s.Width = g.stringWidth(shown);
+        applyStyle(g, s.bold() || Bold, s.italic() || Italic, s.underline() || Underline);
+        if (showInvisible != invisible)
+            s.width = -1;
+        if (s.width < 0)
+            s.width = float(g.stringWidth(shown));
 
-        const bool kindShown = s.Type == TextSegment::Text || s.Type == TextSegment::Placeholder || invisible;
-        if (kindShown && x + s.Width >= 0 && x < g.width() && y >= 0 && y <= g.height() + g.textHeight()) {
-            if (s.Type == TextSegment::Space)
+        const bool kindShown = s.type == TextSegment::Text || s.type == TextSegment::Placeholder || invisible;
+        if (kindShown && x + s.width >= 0 && x < g.width() && y >= 0 && y <= g.height() + g.textHeight()) {
+            if (s.type == TextSegment::Space)
                 shown = QString(kSpaceGlyph);
-            else if (s.Type == TextSegment::Tab)
+            else if (s.type == TextSegment::Tab)
                 shown = QString(kTabGlyph);
-            if (auto p = dynamic_cast<const TextPlaceholder *>(&s); p && s.Type == TextSegment::Placeholder) {
-                const int32_t start = Offset() + p->Offset();
-                const bool selected = selStart <= start && start + p->Length() <= selStart + selLength;
-                drawPlaceholderBox(g, *p, x, y, selected);
+            if (s.type == TextSegment::Placeholder) {
+                if (TextPlaceholderPtr p = placeholderAt(s.offset)) {
+                    const int32_t start = Offset() + p->Offset();
+                    const bool selected = selStart <= start && start + p->Length() <= selStart + selLength;
+                    drawPlaceholderBox(g, *p, x, y, s.width, selected);
+                }
             }
             g.drawString(shown, int(x), int(y));
         }
-        x += s.Width;
-        Width += s.Width;
-        s.lastFont = g.textFont();
-        s.lastSize = int32_t(g.textSize());
+        x += s.width;
+        Width += s.width;
     }
     if (folded && BlockFoldedTrailImage) {
         const QImage trail = BlockFoldedTrailImage();
@@ -147,78 +155,85 @@ int32_t TextLine::PrinterPaint(bool draw, const GapBuffer &buffer, Graphics &g, 
     const int left = int(x);
     if (words.empty() && Length() > 0)
         ParseLine(buffer, defaultColor);
-    std::vector<TextSegmentPtr> work;
-    work.reserve(words.size());
-    for (const auto &w : words)
-        work.push_back(w->Clone());
+    checkRunWidths(g);
+    std::vector<StyledRun> work = words;
     Width = 0;
     int32_t rows = 1;
     const Color glyphColor = darker(g.highlightColor(), 50);
 
     for (size_t i = 0; i < work.size(); ++i) {
-        TextSegment &s = *work[i];
+        StyledRun s = work[i];
         QString shown;
         bool placedAlone = false;  // a piece that cannot be split goes on a row of its own
         for (;;) {
             g.setForeColor(glyphColor);
-            if (!isWhitespaceKind(s.Type))
-                g.setForeColor(highlighted ? s.TextColor : defaultColor);
+            if (!isWhitespaceKind(s.type))
+                g.setForeColor(highlighted ? s.textColor : defaultColor);
             shown = displayString(buffer, s, invisible);
-            applyStyle(g, s.Bold || Bold, s.Italic || Italic, s.Underline || Underline);
-            if (!cacheMatches(s, g) || showInvisible != invisible)
-                s.Width = -1;
-            if (s.Width < 0)
-                s.Width = g.stringWidth(shown);
+            applyStyle(g, s.bold() || Bold, s.italic() || Italic, s.underline() || Underline);
+            if (showInvisible != invisible)
+                s.width = -1;
+            if (s.width < 0)
+                s.width = float(g.stringWidth(shown));
 
-            if (placedAlone || !(left + rowWidth < x + s.Width) || s.Width <= rowWidth)
+            if (placedAlone || !(left + rowWidth < x + s.width) || s.width <= rowWidth)
                 break;
             // Wider than any row: keep the longest prefix that fits, at least one character,
             // so that every row makes progress.
-            const QString raw = text(buffer, Offset() + s.Offset(), s.Length());
-            int32_t cut = s.Length();
-            for (int32_t n = 1; n <= s.Length(); ++n) {
+            const QString raw = text(buffer, Offset() + s.offset, s.length);
+            int32_t cut = s.length;
+            for (int32_t n = 1; n <= s.length; ++n) {
                 if (g.stringWidth(raw.left(n)) >= rowWidth) {
                     cut = n - 1;
                     break;
                 }
             }
             cut = std::max(cut, 1);
-            if (cut >= s.Length()) {
+            if (cut >= s.length) {
                 placedAlone = true;
                 break;
             }
-            auto rest = s.SplitAtLength(cut);
+            // The rest goes on as a piece of its own; a placeholder's pieces are plain text.
+            StyledRun rest = s;
+            rest.offset += cut;
+            rest.length -= cut;
+            rest.width = -1;
+            if (rest.type == TextSegment::Placeholder)
+                rest.type = TextSegment::Text;
+            s.length = cut;
+            s.width = -1;
+            if (s.type == TextSegment::Placeholder)
+                s.type = TextSegment::Text;
             if (wrap)
                 work.insert(work.begin() + ptrdiff_t(i) + 1, rest);
         }
 
-        if (left + rowWidth < x + s.Width && !(placedAlone && x <= left)) {
+        if (left + rowWidth < x + s.width && !(placedAlone && x <= left)) {
             if (!wrap)
                 return rows;
             ++rows;
             y += g.textHeight();
             x = left;
         }
-        if (draw && s.HasBackgroundColor && s.Type != TextSegment::LineEnd) {
+        if (draw && s.hasBackground() && s.type != TextSegment::LineEnd) {
             const Color pen = g.foreColor();
-            g.setForeColor(s.BackgroundColor);
-            g.fillRect(int(std::ceil(x)), int(y - g.textAscent()), int(std::ceil(s.Width)), int(g.textHeight() + 1));
+            g.setForeColor(s.backgroundColor);
+            g.fillRect(int(std::ceil(x)), int(y - g.textAscent()), int(std::ceil(s.width)), int(g.textHeight() + 1));
             g.setForeColor(pen);
         }
-        const bool kindShown = s.Type == TextSegment::Text || s.Type == TextSegment::Placeholder || invisible;
-        if (draw && kindShown && x + s.Width >= 0 && x < g.width() && y >= 0 && y <= g.height() + g.textHeight()) {
-            if (s.Type == TextSegment::Space)
+        const bool kindShown = s.type == TextSegment::Text || s.type == TextSegment::Placeholder || invisible;
+        if (draw && kindShown && x + s.width >= 0 && x < g.width() && y >= 0 && y <= g.height() + g.textHeight()) {
+            if (s.type == TextSegment::Space)
                 shown = QString(kSpaceGlyph);
-            else if (s.Type == TextSegment::Tab)
+            else if (s.type == TextSegment::Tab)
                 shown = QString(kTabGlyph);
-            if (auto p = dynamic_cast<const TextPlaceholder *>(&s); p && s.Type == TextSegment::Placeholder)
-                drawPlaceholderBox(g, *p, x, y, false);
+            if (s.type == TextSegment::Placeholder)
+                if (TextPlaceholderPtr p = placeholderAt(s.offset))
+                    drawPlaceholderBox(g, *p, x, y, s.width, false);
             g.drawString(shown, int(x), int(y));
         }
-        x += s.Width;
-        Width += s.Width;
-        s.lastFont = g.textFont();
-        s.lastSize = int32_t(g.textSize());
+        x += s.width;
+        Width += s.width;
     }
     showInvisible = invisible;
     return rows;
@@ -242,12 +257,12 @@ float TextLine::TextWidth(const GapBuffer &buffer, Graphics &g, bool invisible, 
     if (words.empty())
         return float(g.stringWidth(text(buffer, Offset(), Length())));
 
+    checkRunWidths(g);
     float sum = 0;
-    for (const auto &segPtr : words) {
-        TextSegment &s = *segPtr;
-        int32_t counted = s.Length();
+    for (StyledRun &s : words) {
+        int32_t counted = s.length;
         QString measured;
-        switch (s.Type) {
+        switch (s.type) {
         case TextSegment::Space:
             measured = QStringLiteral(" ");
             break;
@@ -262,24 +277,20 @@ float TextLine::TextWidth(const GapBuffer &buffer, Graphics &g, bool invisible, 
             measured = displayString(buffer, s, invisible);
             break;
         default:
-            if (upTo < s.EndOffset())
-                counted = upTo - s.Offset();
-            measured = text(buffer, Offset() + s.Offset(), counted);
+            if (upTo < s.end())
+                counted = upTo - s.offset;
+            measured = text(buffer, Offset() + s.offset, counted);
             break;
         }
-        if (!cacheMatches(s, g))
-            s.Width = -1;
         float w;
-        if (s.Width < 0 || counted < s.Length()) {
-            applyStyle(g, s.Bold, s.Italic, s.Underline);
+        if (s.width < 0 || counted < s.length) {
+            applyStyle(g, s.bold(), s.italic(), s.underline());
             w = float(g.stringWidth(measured));
         } else {
-            w = float(s.Width);
+            w = s.width;
         }
         sum += w;
-        s.lastFont = g.textFont();
-        s.lastSize = int32_t(g.textSize());
-        if (s.EndOffset() >= upTo)
+        if (s.end() >= upTo)
             break;
     }
     return sum;
@@ -287,13 +298,24 @@ float TextLine::TextWidth(const GapBuffer &buffer, Graphics &g, bool invisible, 
 
 TextSegmentPtr TextLine::LocalSegmentForXPos(int32_t x) const
 {
+    if (words.empty())
+        return nullptr;
     float left = 0;
-    for (const auto &s : words) {
-        if (left <= x && x <= left + float(s->Width))
-            return s;
-        left += float(s->Width);
+    const StyledRun *found = &words.back();
+    for (const StyledRun &s : words) {
+        if (left <= x && x <= left + s.width) {
+            found = &s;
+            break;
+        }
+        left += s.width;
     }
-    return words.empty() ? nullptr : words.back();
+    if (found->type == TextSegment::Placeholder)
+        if (TextPlaceholderPtr p = placeholderAt(found->offset))
+            return p;
+    auto seg = std::make_shared<TextSegment>(found->offset, found->length, found->type, found->textColor,
+                                             found->backgroundColor, found->bold(), found->italic(), found->underline());
+    seg->Width = found->width;
+    return seg;
 }
 
 QString TextLine::CharToDisplayAt(const GapBuffer &buffer, int32_t offset, bool invisible) const

@@ -160,9 +160,11 @@ TEST(TextLine, TabWidthResetsMeasuredWidths)
     b.setText(QStringLiteral("a\tb"));
     ProbeLine line(0, 3, 0, 4, 0, -1);
     EXPECT_EQ(line.TABCHAR, QStringLiteral("    "));
-    line.ParseLine(b, 0);
-    for (const auto &s : line.segments())
-        s->Width = 5;
+    RecordingGraphics g;
+    line.Paint(b, g, 0, 20, 0, false, 0, 0, true, false);  // measures every run
+    ASSERT_FALSE(line.runs().empty());
+    for (const auto &r : line.runs())
+        EXPECT_GE(r.width, 0);
     line.TabWidth(3);
     EXPECT_EQ(line.TABCHAR, QStringLiteral("   "));
     for (const auto &s : line.segments())
