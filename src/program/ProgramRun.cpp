@@ -135,6 +135,11 @@ void ProgramWindow::DoExecute()
         CMDModule::gSpeed = 0;
         QKModule::gTQMBInfo = "dummy";
         cw->Cmd_Online(true);
+        if (cw->mRequest != 1000) {
+            // The port could not be opened: say so now rather than after the whole wait.
+            Platform::message(LocalizeModule::kConnectError(), this);
+            return;
+        }
         mWaitOnlineCount = 0;
         mWaitOnlineTimer->start();
         return;

@@ -203,3 +203,21 @@ TEST_F(ProgramRunTest, TransferButtonShowsTheConnectionState)
         EXPECT_EQ(w->TransferBtn()->property("iconName").toString(), c.picture);
     }
 }
+
+TEST_F(ProgramRunTest, APortThatCannotBeOpenedIsReportedAtOnce)
+{
+    PreferModule::gPortName = "/dev/zorvane-no-such-port";
+    PreferModule::gPort = SerialPortRef{"/dev/zorvane-no-such-port", "/dev/zorvane-no-such-port"};
+    CMDModule::gServoInited = false;
+    CMDModule::gOnlineInited = false;
+    w->TestField()->Text("WAIT(5)\r\n");
+    w->DoExecute();
+    EXPECT_EQ(messages, QStringList{LocalizeModule::kConnectError()});
+    EXPECT_FALSE(w->WaitOnlineTimer()->isActive());
+    EXPECT_EQ(cw->mRequest, 0);
+    // A board that is online but whose port vanished: the same message, nothing compiled.
+    messages.clear();
+    CMDModule::gServoInited = true;
+    w->DoExecute();
+    EXPECT_EQ(messages, QStringList{LocalizeModule::kConnectError()});
+}
