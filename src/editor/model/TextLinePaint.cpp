@@ -97,7 +97,7 @@ void TextLine::Paint(const GapBuffer &buffer, Graphics &g, double x, double y, C
     // Words that no longer cover the line were cut before an edit the highlighter has not
     // reached yet: painted as they are they would show the text shifted, so the line is shown
     // plain until it is coloured again.
-    if (Length() > 0 && (words.empty() || words.back()->EndOffset() != Length()))
+    if (Length() > 0 && (words.empty() || words.back().end() != Length()))
         ParseLine(buffer, defaultColor);
     if (indentVisually)
         x += mIndent;
