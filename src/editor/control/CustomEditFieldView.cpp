@@ -143,8 +143,14 @@ void CustomEditField::CalculateMaxVerticalSB()
     verticalSB->setPageStep(std::max(MaxVisibleLines() - 1, 0));
 }
 
-void CustomEditField::handleLineCountChanged(int32_t)
+void CustomEditField::handleLineCountChanged(int32_t count)
 {
+    // The highlighter's fold repair can change the visible lines on its own thread: the
+    // scroll bar and the owner hear of it on the main thread.
+    if (!onMainThread()) {
+        QMetaObject::invokeMethod(this, [this, count] { handleLineCountChanged(count); }, Qt::QueuedConnection);
+        return;
+    }
     mlineNumOffset = 0;
     estimateVisibleLineRange();
     emit LineCountChanged(lines()->Count());
@@ -154,6 +160,11 @@ void CustomEditField::handleLineCountChanged(int32_t)
 
 void CustomEditField::handleMaxLineLengthChanged(int32_t longestLineIndex)
 {
+    if (!onMainThread()) {
+        QMetaObject::invokeMethod(
+            this, [this, longestLineIndex] { handleMaxLineLengthChanged(longestLineIndex); }, Qt::QueuedConnection);
+        return;
+    }
     if (longestLineIndex < 0)
         return;
     TextLinePtr line = lines()->getLine(longestLineIndex);
@@ -431,9 +442,13 @@ void CustomEditField::ReHighlight()
 
 void CustomEditField::LineHighlighted(int32_t line)
 {
-    // Runs on the highlighter thread, which holds the lines lock.
+    // Runs on the highlighter thread. A pass holds the lines lock unless lines are indented
+    // visually, so the line is read under the lock in any case (it is re-entrant).
     InvalidateLine(line);
-    TextLinePtr l = mLines ? mLines->getLine(line) : nullptr;
+    if (!mLines)
+        return;
+    LinesLock guard(mLines.get());
+    TextLinePtr l = mLines->getLine(line);
     if (!l || !l->LineSymbols || l->LineSymbols->isEmpty())
         return;
     std::lock_guard<std::mutex> lock(mSymbolsMutex);
