@@ -15,6 +15,8 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -22,6 +24,8 @@
 #include <QPushButton>
 #include <QSerialPort>
 #include <QTimer>
+
+#include <unistd.h>
 
 namespace {
 
@@ -200,6 +204,7 @@ void ControllerWindow::DoConnect()
     if (!PreferModule::gPort) {
         Platform::beep();
         mConnected = false;
+        tellOnce(noPortText());
         return;
     }
     // A link marked down may still hold the port open (after a port-check time-out or an
@@ -209,12 +214,15 @@ void ControllerWindow::DoConnect()
     mSerial->setPortName(PreferModule::gPort->location);
     mSerial->setBaudRate(mBaud->currentText().toInt());
     mRx.clear();
+    mBoardAnswered = false;
     if (mSerial->open(QIODevice::ReadWrite)) {
         mSerial->setDataTerminalReady(false);  // fails harmlessly on a pseudo-terminal
         mConnected = true;
     } else {
         Platform::beep();
         mConnected = false;
+        tellOnce(openFailureText(mSerial->error(), PreferModule::gPort->name, PreferModule::gPort->location,
+                                 mSerial->errorString()));
     }
     if (PreferModule::gUsbNotify)
         PreferModule::gUsbNotify->CheckStatus();
@@ -223,14 +231,31 @@ void ControllerWindow::DoConnect()
 
 void ControllerWindow::DoDisconnect()
 {
+    mReleaseOnly = false;
+    mConnectedTimer->start();
+}
+
+void ControllerWindow::releaseAfterCheck()
+{
+    // A disconnect the user asked for stays one even when a check's release follows it.
+    if (!mConnectedTimer->isActive()) {
+        mReleaseOnly = true;
+        mReleaseScheduledAt = mRequestsStarted;
+    }
     mConnectedTimer->start();
 }
 
 void ControllerWindow::ConnectedTimer_Action()
 {
+    // The release after a check never closes the port under a request that started later
+    // (a USB event's port check while the firmware box was open, a user going online):
+    // that request owns the link now, and a port check schedules its own release.
+    if (mReleaseOnly && mRequestsStarted != mReleaseScheduledAt && mRequest != 0)
+        return;
     if (mSerial->isOpen())
         mSerial->close();
     mConnected = false;
+    mBoardAnswered = false;
     if (PreferModule::gUsbNotify)
         PreferModule::gUsbNotify->CheckStatus();
     SetOnlineIndicator(true);
@@ -239,15 +264,86 @@ void ControllerWindow::ConnectedTimer_Action()
 void ControllerWindow::MySerial_ErrorOccurred()
 {
     // The adapter was pulled out (or the line hung up, which reads as an endless read
-    // error): the descriptor is dead, so the link is down.
+    // error): the descriptor is dead, so the link is down and the board no longer known.
     const QSerialPort::SerialPortError error = mSerial->error();
     if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError)
         return;
     mSerial->close();
     mConnected = false;
+    mBoardAnswered = false;
+    QKModule::gTQMBInfo.clear();
     if (PreferModule::gUsbNotify)
         PreferModule::gUsbNotify->CheckStatus();
     SetOnlineIndicator(true);
+}
+
+bool ControllerWindow::boardOnline() const
+{
+    return mConnected && mSerial->isOpen() && mBoardAnswered && !QKModule::gTQMBInfo.isEmpty();
+}
+
+QString ControllerWindow::noPortText() const
+{
+    if (PreferModule::gPortName.isEmpty())
+        return QStringLiteral("No serial port is chosen for the board.\n\nOpen Setup and double-click the "
+                              "board's port in the port list, then choose Online from the menu of the "
+                              "picture in this window (right-click it).");
+    return QStringLiteral("The board's port %1 is not there.\n\nPlug in the board's USB cable, or open "
+                          "Setup and double-click the port the board is on.")
+        .arg(PreferModule::gPortName);
+}
+
+QString ControllerWindow::openFailureText(int serialPortError, const QString &port, const QString &location,
+                                          const QString &errorString)
+{
+    // The serial layer also reports a port locked by another program as a permission
+    // error; when the device file itself is open to us, the lock is the cause.
+    if (serialPortError == QSerialPort::PermissionError
+        && ::access(QFile::encodeName(location).constData(), R_OK | W_OK) == 0)
+        serialPortError = QSerialPort::OpenError;
+    switch (serialPortError) {
+    case QSerialPort::PermissionError: {
+        QString group = QFileInfo(location).group();
+        if (group.isEmpty() || group == QLatin1String("root"))
+            group = QStringLiteral("dialout");
+        return QStringLiteral("The port %1 cannot be opened: no permission.\n\nYour user must belong to the "
+                              "group that owns the device (%2). Add it with \"sudo usermod -aG %2 $USER\", "
+                              "then log out and in again.")
+            .arg(port, group);
+    }
+    case QSerialPort::OpenError:
+        return QStringLiteral("The port %1 cannot be opened: it is busy or locked by another program.\n\n"
+                              "Close the other program that uses it (a serial terminal, another copy of "
+                              "Zorvane) and try again.")
+            .arg(port);
+    case QSerialPort::DeviceNotFoundError:
+        return QStringLiteral("The port %1 cannot be opened: the device is gone.\n\nPlug in the board's USB "
+                              "cable again, or open Setup and choose the port the board is on.")
+            .arg(port);
+    default:
+        return QStringLiteral("The port %1 cannot be opened: %2.").arg(port, errorString);
+    }
+}
+
+QString ControllerWindow::noAnswerText() const
+{
+    const QString port = PreferModule::gPort ? PreferModule::gPort->name : PreferModule::gPortName;
+    return QStringLiteral("The board does not answer on the port %1.\n\nCheck that the board is switched on "
+                          "and its cable is plugged in, and that the port chosen in Setup is the board's. "
+                          "Then choose Online from the menu of the picture in this window (right-click it).")
+        .arg(port);
+}
+
+void ControllerWindow::tellOnce(const QString &text)
+{
+    if (text == mToldAbout)
+        return;
+    mToldAbout = text;
+    QPointer<ControllerWindow> self(this);
+    QTimer::singleShot(0, this, [self, text] {
+        if (self)
+            Platform::message(text, self);
+    });
 }
 
 void ControllerWindow::SetOnlineIndicator(bool refreshPortList)
@@ -310,6 +406,7 @@ void ControllerWindow::startRequest(int32_t code)
     mRequest = code;
     mStep = 0;
     ++mGeneration;
+    ++mRequestsStarted;
     DoCMD();
 }
 
@@ -353,6 +450,7 @@ void ControllerWindow::Cmd_CheckSerial()
     mRequest = 35;
     mStep = 0;
     ++mGeneration;
+    ++mRequestsStarted;
     mSerialCheckTimer->start();
     DoCMD();
 }
@@ -366,6 +464,7 @@ void ControllerWindow::Cmd_PlaySound(const QByteArray &frame)
     mRequest = 250;
     mStep = 0;
     ++mGeneration;
+    ++mRequestsStarted;
     DoSend(frame);
 }
 
@@ -374,6 +473,9 @@ void ControllerWindow::Cmd_Online(bool online)
     if (deferWhileWriting([this, online] { Cmd_Online(online); }))
         return;
     if (online) {
+        userAskedForLink();
+        // Going online overrides a disconnect still pending from before.
+        mConnectedTimer->stop();
         if (!mConnected)
             DoConnect();
         if (mConnected)
@@ -403,6 +505,7 @@ void ControllerWindow::DoCMD()
     }
     mRequest = 0;
     mStep = 0;
+    mSerialCheckTimer->stop();
     if (ProgramWindowLink *cw = QKModule::gCw)
         cw->disableStopItem();
 }
@@ -413,7 +516,18 @@ void ControllerWindow::DoSend(const QByteArray &frame)
     mSerial->clear(QSerialPort::Input);
     mSerial->readAll();
     mRx.clear();
+    // Every frame of a request that waits for the board's reply starts the reply time-out
+    // afresh; the port check's own 3 s are the same timer.
+    if (waitsForReply(mRequest))
+        mSerialCheckTimer->start();
     writeRaw(frame);
+}
+
+bool ControllerWindow::waitsForReply(int32_t code) const
+{
+    // Infrared learning waits for the user to press a remote's key and has its own cancel;
+    // program writes (170, 180, 190 while writing) await no reply at all.
+    return code != 0 && code != 230 && !isWriting();
 }
 
 bool ControllerWindow::writeRaw(const QByteArray &bytes)
@@ -451,10 +565,20 @@ void ControllerWindow::ReturnTimer_Action()
     if (mRequest != 240 && !rx.contains("\r\n"))
         return;
 
+    // The reply came: its time-out ends here (the next frame starts its own).
+    if (mRequest != 0)
+        mSerialCheckTimer->stop();
+    const bool firstAnswer = !mBoardAnswered && mConnected && rx.contains("\x06*A01");
+    if (firstAnswer) {
+        mBoardAnswered = true;
+        mToldAbout.clear();
+    }
+
     QPointer<ControllerWindow> self(this);
     const uint64_t generation = mGeneration;
+    const int32_t code = mRequest;
     mDispatching = true;
-    handleReply(mRequest, rx);
+    handleReply(code, rx);
     if (!self)
         return;
     mDispatching = false;
@@ -462,6 +586,15 @@ void ControllerWindow::ReturnTimer_Action()
     // stepped by its own replies, never as the request this reply belonged to.
     if (generation == mGeneration)
         DoCMD();
+    // The indicator and the editors' buttons turn online once the board has answered, and
+    // follow a board info text that came back; not while a release after a check is pending,
+    // which would only flash them.
+    const bool identified = code == 30 || code == 35 || code == 1000;
+    if ((firstAnswer || identified) && !mConnectedTimer->isActive() && PreferModule::gUsbNotify) {
+        const int32_t before = PreferModule::gUsbNotify->mStatus;
+        if (PreferModule::gUsbNotify->CheckStatus() != before || firstAnswer)
+            SetOnlineIndicator(true);
+    }
     if (mPollMissed) {
         mPollMissed = false;
         mReturnTimer->start();
@@ -477,7 +610,7 @@ void ControllerWindow::handleReply(int32_t code, const QByteArray &rx)
         QKModule::gTQMBInfo = CMDModule::BoardInfo(rx);
         PoseWindowLink *pw = QKModule::gPw;
         if (!(pw && pw->onlineItemPushed()))
-            DoDisconnect();
+            releaseAfterCheck();
         if (code == 30)
             Platform::message(QString::fromLatin1(QKModule::gTQMBInfo), this);
         break;  // ends when GetCMD has no second frame
@@ -541,8 +674,9 @@ void ControllerWindow::handleReply(int32_t code, const QByteArray &rx)
     }
     case 230:
         if (ProgramWindowLink *cw = QKModule::gCw) {
+            // A reply that is only a line end carries no code.
             const qsizetype end = rx.indexOf("\r\n");
-            cw->SetIRCode(rx.mid(1, end - 1));
+            cw->SetIRCode(end > 1 ? rx.mid(1, end - 1) : QByteArray());
         }
         break;
     case 240:
@@ -572,13 +706,42 @@ void ControllerWindow::handleReply(int32_t code, const QByteArray &rx)
 
 void ControllerWindow::SerialCheckTimer_Action()
 {
+    // The request already ended some other way (reset, replaced, the link dropped).
+    if (mRequest == 0 || isWriting())
+        return;
+    // A complete reply is waiting behind a hand-over that holds the dispatcher (the
+    // firmware box): it came in time and is handled once the hand-over returns.
+    if (mDispatching && (mPollMissed || mRx.contains("\r\n"))) {
+        mSerialCheckTimer->start();
+        return;
+    }
+    replyTimedOut();
+}
+
+void ControllerWindow::replyTimedOut()
+{
+    // The board did not answer: the request ends and the board counts as not found, as
+    // after a port check that got no answer. The port stays open; the next connect
+    // closes and reopens it.
+    const int32_t code = mRequest;
     QKModule::gTQMBInfo.clear();
     mConnected = false;
-    mRequest = 0;  // the port stays open; the next connect closes and reopens it
+    mBoardAnswered = false;
+    mRequest = 0;
+    if (ProgramWindowLink *cw = QKModule::gCw) {
+        cw->disableStopItem();
+        if (code == 240)
+            cw->hideTransferWheel();
+    }
+    if (StatusWindowLink *lw = QKModule::gLw)
+        lw->boardStoppedAnswering();
+    QPointer<ControllerWindow> self(this);
     if (PreferModule::gUsbNotify) {
         PreferModule::gUsbNotify->CheckStatus();
         SetOnlineIndicator(true);
     }
+    if (self)
+        tellOnce(noAnswerText());
 }
 
 // ---- program transfer, start and delete ----
@@ -746,6 +909,7 @@ QStringList ControllerWindow::connectionMenuItems() const
 void ControllerWindow::connectionMenuChosen(const QString &text)
 {
     using namespace LocalizeModule;
+    userAskedForLink();
     if (text == kConnect()) {
         DoConnect();
     } else if (text == kOnline()) {
@@ -842,7 +1006,11 @@ void ControllerWindow::ReconnectTimer_Action()
         acted = true;  // this phase never waits
         break;
     case 1:
-        if (!mConnected) {
+        // Go online once the disconnect of phase 0 has run. A read of another window (the
+        // status window's repeating reads) may have opened the port again meanwhile; the
+        // online sequence then runs on that open port instead of waiting for a close that
+        // never comes.
+        if (!mConnectedTimer->isActive()) {
             QKModule::gTQMBInfo = "dummy";
             Cmd_Online(true);
             acted = true;

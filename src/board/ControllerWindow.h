@@ -124,8 +124,23 @@ public:
     // Runs the action now, or once the program write in progress has ended.
     void runWhenIdleOfWrites(std::function<void()> action);
 
+    // What the user is told when a port does not open, from the error the port reported.
+    // location is the device file, whose group is the one a user needs to belong to.
+    static QString openFailureText(int serialPortError, const QString &port, const QString &location,
+                                   const QString &errorString);
+
     // The picture the connection indicator shows ("" until the first status is known).
     QString indicatorPicture() const { return mIndicatorPicture; }
+
+    // The board has answered on the port as it is open now. Opening the port is not enough
+    // for the link to count as online: anything that opens (a modem line, a board that is
+    // switched off) would look online otherwise.
+    bool boardAnswered() const { return mBoardAnswered; }
+    // The link is online: the port is open and the board on it has answered.
+    bool boardOnline() const;
+
+    // A reply that never comes ends its request after this long, as the port check does.
+    static constexpr std::chrono::milliseconds kReplyTimeout = kPortCheckTimeout;
 
 protected:
     ControllerWindow();
@@ -148,6 +163,22 @@ private slots:
 
 private:
     class WriteScope;
+
+    // Why the link could not be used, as the user is told about it.
+    QString noPortText() const;
+    QString noAnswerText() const;
+    // Shows the text once: the same trouble is not reported again until the board has
+    // answered or the user has asked for the link again, so automatic retries (USB events,
+    // repeating reads) never pile up boxes. The box opens from the event loop, never
+    // inside the caller.
+    void tellOnce(const QString &text);
+    // The user asked for the link: the next trouble is worth a word again.
+    void userAskedForLink() { mToldAbout.clear(); }
+    // A delayed disconnect that only releases the port after a port check or firmware
+    // query; it gives way to any request that started after it was scheduled.
+    void releaseAfterCheck();
+    bool waitsForReply(int32_t code) const;
+    void replyTimedOut();
 
     void startRequest(int32_t code);
     bool deferWhileWriting(std::function<void()> action);
@@ -174,6 +205,11 @@ private:
     int mWriting = 0;            // nesting depth of program writes
     QList<std::function<void()>> mDeferred;
     QString mIndicatorPicture;
+    bool mBoardAnswered = false;      // a reply came from the board since the port was opened
+    uint64_t mRequestsStarted = 0;    // counts requests that went out on the wire
+    bool mReleaseOnly = false;        // the pending delayed disconnect only releases a check
+    uint64_t mReleaseScheduledAt = 0; // mRequestsStarted when that release was scheduled
+    QString mToldAbout;               // the trouble the user was last told about
 
     static QPointer<ControllerWindow> sInstance;
 };

@@ -31,18 +31,21 @@ USBNotificationClass::~USBNotificationClass() = default;
 int32_t USBNotificationClass::CheckStatus()
 {
     ControllerWindow *cw = ControllerWindow::instance();
+    const bool linkUp = cw->mConnected && cw->MySerial()->isOpen();
     if (!PreferModule::gPort || PreferModule::gPortName.isEmpty() || QKModule::gTQMBInfo.isEmpty())
         mStatus = -1;
-    else if (cw->mConnected && cw->MySerial()->isOpen())
-        mStatus = 1;
+    else if (cw->boardOnline())
+        mStatus = 1;  // open and answering: an open port alone is not a board
     else
         mStatus = 0;
 
     if (mStatus != 1) {
-        // A program being written keeps its busy code until its last line is out.
-        if (!cw->isWriting())
-            cw->mRequest = 0;
         CMDModule::gServoInited = false;
+        // A request on a link that is still up goes on: it may be the very check that is
+        // to identify the board (the port check after a USB event). A program being
+        // written keeps its busy code until its last line is out.
+        if (!linkUp && !cw->isWriting())
+            cw->mRequest = 0;
     }
     return mStatus;
 }

@@ -28,7 +28,8 @@ public:
     ~USBNotificationClass();
 
     std::unique_ptr<MyMacUSBNotificationMBS> mun;
-    // -1: no port chosen or present, or no board identified; 0: offline; 1: online.
+    // -1: no port chosen or present, or no board identified; 0: offline (or the port is open
+    // but the board has not answered yet); 1: online, the board answers on the open port.
     int32_t mStatus = 0;
 
     int32_t CheckStatus();

@@ -136,7 +136,7 @@ void PoseWindow::DoTeachingStart()
 void PoseWindow::ButtonEnableDisable()
 {
     ControllerWindow *cw = controller();
-    const bool online = cw->mConnected && !QKModule::gTQMBInfo.isEmpty();
+    const bool online = cw->boardOnline();  // the board has answered on the open port
     for (QAction *a : {mTorqueOnItem, mTorqueOffItem, mReadPosItem, mTeachItem})
         if (a->isEnabled() != online)
             a->setEnabled(online);

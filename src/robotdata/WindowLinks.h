@@ -59,6 +59,9 @@ public:
     virtual void SetAInputData(const QByteArray &reply) = 0;
     virtual void SetDInputData(const QByteArray &reply) = 0;
     virtual void SetAddressData(const QByteArray &text) = 0;
+    // A read got no reply in time and the link is down: reads that repeat stop and show
+    // that they stopped. Starts no board request.
+    virtual void boardStoppedAnswering() {}
 };
 
 class SetupWindowLink {

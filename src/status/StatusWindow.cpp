@@ -698,6 +698,12 @@ void StatusWindow::SetDInputData(const QByteArray &reply)
 
 void StatusWindow::pace(QTimer *timer, const std::function<void()> &read)
 {
+    // Another request holds the link (going online, a reconnect): a repeat waits its turn
+    // rather than replace it.
+    if (ControllerWindow::instance()->mRequest != 0) {
+        timer->start(kPaceMs);
+        return;
+    }
     if (microseconds() < mStartTime + kSecondUs) {
         // Too early: look again a little later instead of waiting inside this action.
         timer->start(kPaceMs + kSettleMs);
@@ -705,6 +711,14 @@ void StatusWindow::pace(QTimer *timer, const std::function<void()> &read)
     }
     mStartTime += kSecondUs;
     read();
+}
+
+void StatusWindow::boardStoppedAnswering()
+{
+    for (QTimer *timer : {mAInputTimer, mDInputTimer, mVdxTimer})
+        timer->stop();
+    for (QPushButton *button : {mADInputBB[0], mADInputBB[1], mVdxBB})
+        setUp(button);
 }
 
 void StatusWindow::AInputTimer_Action()

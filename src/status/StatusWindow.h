@@ -124,6 +124,7 @@ public:
     void SetAInputData(const QByteArray &reply) override;
     void SetDInputData(const QByteArray &reply) override;
     void SetAddressData(const QByteArray &text) override;
+    void boardStoppedAnswering() override;
 
     void DoADInput(int32_t kind);  // 0 analog, 1 digital
     void DoAddressData();

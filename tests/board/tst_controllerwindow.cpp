@@ -34,6 +34,7 @@ protected:
     USBNotificationClass notify;
     ControllerWindow *cw = nullptr;
     QStringList questions;
+    QStringList messages;
 
     void SetUp() override
     {
@@ -42,12 +43,14 @@ protected:
         PreferModule::gUsbNotify = &notify;
         PreferModule::gPortName = sim.devicePath();
         PreferModule::gPort = SerialPortRef{sim.devicePath(), sim.devicePath()};
+        Platform::setMessageHook([this](const QString &text) { messages.append(text); });
         cw = ControllerWindow::instance();
     }
     void TearDown() override
     {
         delete cw;
         PreferModule::gUsbNotify = nullptr;
+        Platform::setMessageHook({});
         Platform::setConfirmHook({});
         ControllerWindow::sCompileForRunNow = {};
     }
@@ -111,9 +114,13 @@ TEST_F(ControllerWindowTest, OnlineFromTheMenuMarksTheBoardInfoFirst)
     cw->connectionMenuChosen(kOnline());
     EXPECT_EQ(cw->mRequest, 1000);
     EXPECT_EQ(QKModule::gTQMBInfo, QByteArray("dummy"));  // the reply is read later, by the poll
-    EXPECT_EQ(notify.mStatus, 1);  // the connect saw a board info text, not an empty one
-    ASSERT_TRUE(QTest::qWaitFor([] { return CMDModule::gServoInited; }, 3000));
+    // The port is open but the board has not answered yet: not online, and not "not found"
+    // either, which would end the request.
+    EXPECT_EQ(notify.mStatus, 0);
+    EXPECT_EQ(cw->indicatorPicture(), QStringLiteral("ZorvaneOffLine"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return notify.mStatus == 1; }, 3000));
     EXPECT_EQ(cw->indicatorPicture(), QStringLiteral("ZorvaneOnline"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return CMDModule::gServoInited; }, 3000));
 
     cw->connectionMenuChosen(kOffline());
     ASSERT_TRUE(QTest::qWaitFor([this] { return !cw->mConnected; }, 1500));
@@ -157,12 +164,15 @@ TEST_F(ControllerWindowTest, ReconnectGivesUpWithABeepWhenTheBoardNeverComesOnli
     sim.setRule("MR", silent);
     const int beeps = Platform::beepCount();
     cw->DoReconnect();
-    // Phase 0 and 1 act at once (ticks 1 and 2); phase 2 waits five ticks and gives up on the sixth.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Platform::beepCount() > beeps; }, 9500));
+    // Phase 0 and 1 act at once (ticks 1 and 2); phase 2 waits five ticks and gives up on the
+    // sixth. Meanwhile the online sequence got no answer: not found, said once in words.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Platform::beepCount() > beeps; }, 14000));
     EXPECT_EQ(cw->mReconnectStep, 2);
     EXPECT_FALSE(cw->ReconnectTimer()->isActive());
     QTest::qWait(1200);
     EXPECT_EQ(Platform::beepCount(), beeps + 1);
+    EXPECT_EQ(notify.mStatus, -1);
+    EXPECT_EQ(messages.size(), 1);
 }
 
 TEST_F(ControllerWindowTest, SitDownProgramTexts)

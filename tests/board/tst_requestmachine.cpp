@@ -428,13 +428,32 @@ TEST_F(LinkTest, InfraredWriteSendsFiveBlocks)
 
 TEST_F(LinkTest, InfraredLearnHandsTheCodeToTheProgramWindow)
 {
+    struct Case {
+        const char *name;
+        std::optional<QByteArray> reply;
+        QByteArray code;
+    } cases[] = {
+        {"a learned code", std::nullopt, "1A2B3C4D"},
+        {"a reply that is only a line end, with more behind it", QByteArray("\r\n\x06junk\r\n"), ""},
+        {"the acknowledge byte alone", QByteArray("\x06\r\n"), ""},
+    };
     FakeProgramWindow program;
     QKModule::gCw = &program;
     sim.setIrCode("1A2B3C4D");
     connectAndForget();
-    cw->Cmd_Cmd(230);
-    ASSERT_TRUE(waitIdle());
-    EXPECT_EQ(program.irCodes, QList<QByteArray>{"1A2B3C4D"});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        program.irCodes.clear();
+        if (c.reply) {
+            Rule rule;
+            rule.replaceWith = *c.reply;
+            rule.times = 1;
+            sim.setRule("RR", rule);
+        }
+        cw->Cmd_Cmd(230);
+        ASSERT_TRUE(waitIdle());
+        EXPECT_EQ(program.irCodes, QList<QByteArray>{c.code});
+    }
 }
 
 TEST_F(LinkTest, InputReadsReachTheStatusWindow)

@@ -62,6 +62,11 @@ protected:
         cw = ControllerWindow::instance();
         ASSERT_TRUE(cw->CheckConnect());
         QKModule::gTQMBInfo = "A01MR+ZRV-CTRL V1.00";
+        // The link counts as online once the board has answered on the open port.
+        cw->Cmd_Torque(true);
+        ASSERT_TRUE(waitIdle());
+        ASSERT_TRUE(cw->boardOnline());
+        sim.clearRecord();
     }
     void TearDown() override
     {

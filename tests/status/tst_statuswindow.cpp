@@ -571,6 +571,47 @@ TEST_F(StatusWindowTest, UncheckingWhileARepeatWaitsGivesOneMoreReadThenNone)
     EXPECT_FALSE(lw->AInputTimer()->isActive());
 }
 
+// Going online again (Go Home (Reconnect)) while the port rows repeat: the repeats wait for
+// the link's own requests instead of replacing them, and a read that reopened the port
+// after the disconnect does not keep the sequence from going online.
+TEST_F(StatusWindowTest, ReconnectWithRepeatingReadsEndsOnline)
+{
+    StatusWindow::microseconds = realClock;  // the repeats follow the real second
+    connectAndForget();
+    lw->ADInputCB(0)->click();
+    lw->ADInputBB(0)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return countOf(sim.frames(), "AI") >= 2; }, 4000));
+    const int beeps = Platform::beepCount();
+
+    cw->DoReconnect();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cw->mReconnectStep == 3 && cw->mRequest == 0; }, 15000));
+    EXPECT_TRUE(CMDModule::gServoInited);
+    EXPECT_EQ(notify.mStatus, 1);
+    EXPECT_EQ(cw->indicatorPicture(), QStringLiteral("ZorvaneOnline"));
+    EXPECT_EQ(Platform::beepCount(), beeps);
+
+    QList<QByteArray> letters = lettersOf(sim.frames());
+    const qsizetype online = letters.lastIndexOf("MR");
+    ASSERT_GE(online, 0);
+    EXPECT_EQ(letters.mid(online, 6), (QList<QByteArray>{"MR", "HS", "SR", "TM", "GS", "TM"}));
+}
+
+TEST_F(StatusWindowTest, AReadThatGetsNoReplyStopsTheRepeats)
+{
+    connectAndForget();
+    boardsim::Rule silent;
+    silent.withhold = true;
+    sim.setRule("AI", silent);
+    lw->ADInputCB(0)->click();
+    lw->ADInputBB(0)->click();
+    ASSERT_TRUE(lw->ADInputBB(0)->isChecked());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cw->mRequest == 200; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cw->mRequest == 0; }, 8000));
+    EXPECT_FALSE(lw->ADInputBB(0)->isChecked());
+    EXPECT_FALSE(lw->AInputTimer()->isActive());
+    EXPECT_EQ(notify.mStatus, -1);
+}
+
 TEST_F(StatusWindowTest, Screenshot)
 {
     lw->SetStatusData(QByteArray());
