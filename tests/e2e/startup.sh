@@ -4,7 +4,11 @@
 #     closing it asks the quit question, and answering it ends the program with status 0;
 #  2. with the preferences naming the board simulator's port, the port check goes out on
 #     the wire and the indicator ends offline after the board's prompt reply;
-#  3. with a silent board the indicator ends "not found" after the 3 s port check.
+#  3. with a silent board the indicator never shows online, ends "not found" after the 3 s
+#     port check, and a message box tells (that the board does not answer); going online
+#     from the indicator's menu ends the same way and tells again.
+#  Before that, on the first run, Online from the indicator's menu with no port chosen
+#  opens a message box (which points to Setup).
 # Usage: startup.sh <build dir>
 set -euo pipefail
 
@@ -77,6 +81,44 @@ indicator() {
   echo "$best"
 }
 
+visible_windows() { xdotool search --onlyvisible --classname zorvane 2>/dev/null || true; }
+
+# Waits up to $1 seconds for a window besides the controller window (a message box) and
+# prints its id; with $2 = watch, fails as soon as the indicator shows online meanwhile.
+wait_box() {
+  local w
+  for _ in $(seq $(($1 * 4))); do
+    for w in $(visible_windows); do
+      [ "$w" != "$window" ] && { echo "$w"; return 0; }
+    done
+    if [ "${2:-}" = watch ] && [ "$(indicator)" = ZorvaneOnline ]; then
+      echo "the indicator showed online" >&2
+      return 1
+    fi
+    sleep 0.25
+  done
+  return 1
+}
+
+# Closes the message box $1 with the keyboard. (Its words are checked by the board link's
+# own tests; here the screenshots show them.)
+close_box() {
+  xdotool windowfocus --sync "$1" key --clearmodifiers Return
+  for _ in $(seq 20); do
+    visible_windows | grep -qx "$1" || return 0
+    sleep 0.1
+  done
+  fail "the message box did not close"
+}
+
+# Chooses Online from the indicator's menu (a right click; it is the second item while the
+# port is closed and the board was never online).
+choose_online() {
+  xdotool mousemove --window "$window" 85 $((HEIGHT - 265 + 45)) click 3
+  sleep 0.5
+  xdotool key --clearmodifiers Down Down Return
+}
+
 # Waits up to $2 seconds for the indicator to show $1.
 wait_indicator() {
   local shown=""
@@ -95,6 +137,12 @@ start_program
 [ -f "$definition" ] || fail "QKEditor.xml was not written"
 cmp -s "$definition" "$resources/TQMBScript.txt" || fail "QKEditor.xml differs from the shipped definition"
 import -window root "$shots/first-run.png"
+
+# Online with no port chosen points to Setup.
+choose_online
+box=$(wait_box 5) || fail "Online with no port chosen said nothing"
+import -window root "$shots/no-port.png"
+close_box "$box"
 
 # The Quit launcher (the last button, 18 pixels above the bottom) asks first.
 before=$(xdotool search --onlyvisible --classname zorvane | wc -l)
@@ -144,8 +192,23 @@ for _ in $(seq 50); do grep -q ' MR ' "$work/sim.log" && break; sleep 0.1; done
 grep -q ' MR ' "$work/sim.log" || fail "no port check on the wire to the silent board"
 sleep 1.5
 [ "$(indicator)" != ZorvaneNotFound ] || fail "the board was given up long before the 3 s time-out"
-shown=$(wait_indicator ZorvaneNotFound 8) || fail "the indicator shows $shown, not not-found, after a silent board"
+[ "$(indicator)" != ZorvaneOnline ] || fail "an open port that never answered shows online"
+box=$(wait_box 10 watch) || fail "no message after the silent board's time-out"
+shown=$(indicator)
+[ "$shown" = ZorvaneNotFound ] || fail "the indicator shows $shown, not not-found, after a silent board"
 import -window root "$shots/not-found.png"
+close_box "$box"
+
+# Going online by hand: the online sequence gets no answer either.
+before=$(grep -c ' MR ' "$work/sim.log")
+choose_online
+for _ in $(seq 50); do [ "$(grep -c ' MR ' "$work/sim.log")" -gt "$before" ] && break; sleep 0.1; done
+[ "$(grep -c ' MR ' "$work/sim.log")" -gt "$before" ] || fail "Online sent nothing to the silent board"
+box=$(wait_box 10 watch) || fail "no message after going online with a silent board"
+import -window root "$shots/online-no-answer.png"
+shown=$(indicator)
+[ "$shown" = ZorvaneNotFound ] || fail "the indicator shows $shown after going online with a silent board"
+close_box "$box"
 xdotool windowfocus --sync "$window" key --clearmodifiers ctrl+q
 wait_exit
 
