@@ -154,7 +154,10 @@ TEST_F(ProgramRunTest, OnlineWaitGivesUpAfterFortySeconds)
 
 TEST_F(ProgramRunTest, TransferModeRunsAndErasesTheSelectedSlot)
 {
-    CMDModule::gServoInited = true;
+    // Online for real: two runs follow, and the link stays online only with a board answering.
+    cw->Cmd_Online(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CMDModule::gServoInited && cw->mRequest == 0; }, 3000));
+    sim.clearRecord();
     w->ttb()->TransferItem->setChecked(true);
     w->DoTransferMode(true);
     ASSERT_EQ(w->PagePanel2()->currentIndex(), 1);
