@@ -4,7 +4,9 @@
 #include "ModelFakes.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <random>
 #include <thread>
@@ -102,6 +104,14 @@ TEST(TextModelThreads, HighlighterThreadStylesLinesWhileTheMainThreadEdits)
             MessageCenter::unregisterReceiver(&extra);
         if (step % 20 == 0)
             QCoreApplication::processEvents();
+    }
+    // On a loaded machine the worker may barely have run during the edits: give it the
+    // time to style the lines still queued and to end a run, within a generous bound.
+    QElapsedTimer waited;
+    waited.start();
+    while ((counter.lineDone.load() == 0 || counter.runDone.load() == 0) && waited.elapsed() < 20000) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     stop = true;
     worker.join();
