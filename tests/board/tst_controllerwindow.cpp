@@ -13,6 +13,8 @@
 #include "robotdata/QKModule.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QSerialPort>
 #include <QTest>
@@ -245,16 +247,23 @@ TEST(ControllerWindowBadInput, APortThatVanishesWhileOpenMarksTheLinkDown)
 {
     auto sim = std::make_unique<boardsim::BoardSim>();
     ASSERT_TRUE(sim->start());
+    // The port is reached through a name of its own: the pseudo-terminal's number may be
+    // handed to another test's simulator as soon as this one is gone.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString device = dir.filePath(QStringLiteral("board"));
+    ASSERT_TRUE(QFile::link(sim->devicePath(), device));
     USBNotificationClass notify;
     CMDModule::Initilize();
     PreferModule::gUsbNotify = &notify;
-    PreferModule::gPortName = sim->devicePath();
-    PreferModule::gPort = SerialPortRef{sim->devicePath(), sim->devicePath()};
+    PreferModule::gPortName = device;
+    PreferModule::gPort = SerialPortRef{device, device};
     ControllerWindow *cw = ControllerWindow::instance();
     ASSERT_TRUE(cw->CheckConnect());
     cw->Cmd_ServoRead();
 
     sim.reset();  // the device is gone
+    QFile::remove(device);
     ASSERT_TRUE(QTest::qWaitFor([cw] { return !cw->mConnected; }, 3000));
     EXPECT_FALSE(cw->MySerial()->isOpen());
     EXPECT_EQ(cw->mRequest, 0);
