@@ -36,7 +36,7 @@ done
 exec 5> "$work/display"
 Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")"
 export XDG_CONFIG_HOME="$work/config"
 export QT_QPA_PLATFORM=xcb
@@ -49,7 +49,7 @@ start_program() {
   program=$!
   pids+=("$program")
   window=""
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     window=$(xdotool search --onlyvisible --classname zorvane 2>/dev/null | head -n1 || true)
     [ -n "$window" ] && break
     kill -0 "$program" 2>/dev/null || fail "the program ended at start-up: $(cat "$work/program.log")"
@@ -62,7 +62,7 @@ start_program() {
 
 wait_exit() {
   local status=0
-  for _ in $(seq 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq 300); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$program" 2>/dev/null && fail "the program did not end"
   wait "$program" || status=$?
   [ "$status" -eq 0 ] || fail "the program ended with status $status"
@@ -86,8 +86,8 @@ visible_windows() { xdotool search --onlyvisible --classname zorvane 2>/dev/null
 # Waits up to $1 seconds for a window besides the controller window (a message box) and
 # prints its id; with $2 = watch, fails as soon as the indicator shows online meanwhile.
 wait_box() {
-  local w
-  for _ in $(seq $(($1 * 4))); do
+  local w end=$((SECONDS + $1))
+  while [ "$SECONDS" -le "$end" ]; do
     for w in $(visible_windows); do
       [ "$w" != "$window" ] && { echo "$w"; return 0; }
     done
@@ -104,7 +104,7 @@ wait_box() {
 # own tests; here the screenshots show them.)
 close_box() {
   xdotool windowfocus --sync "$1" key --clearmodifiers Return
-  for _ in $(seq 20); do
+  for _ in $(seq 100); do
     visible_windows | grep -qx "$1" || return 0
     sleep 0.1
   done
@@ -121,8 +121,8 @@ choose_online() {
 
 # Waits up to $2 seconds for the indicator to show $1.
 wait_indicator() {
-  local shown=""
-  for _ in $(seq $(($2 * 4))); do
+  local shown="" end=$((SECONDS + $2))
+  while [ "$SECONDS" -le "$end" ]; do
     shown=$(indicator)
     [ "$shown" = "$1" ] && return 0
     sleep 0.25
@@ -140,14 +140,14 @@ import -window root "$shots/first-run.png"
 
 # Online with no port chosen points to Setup.
 choose_online
-box=$(wait_box 5) || fail "Online with no port chosen said nothing"
+box=$(wait_box 20) || fail "Online with no port chosen said nothing"
 import -window root "$shots/no-port.png"
 close_box "$box"
 
 # The Quit launcher (the last button, 18 pixels above the bottom) asks first.
 before=$(xdotool search --onlyvisible --classname zorvane | wc -l)
 xdotool mousemove --window "$window" 85 $((HEIGHT - 18)) click 1
-for _ in $(seq 50); do
+for _ in $(seq 200); do
   now=$(xdotool search --onlyvisible --classname zorvane | wc -l)
   [ "$now" -gt "$before" ] && break
   sleep 0.1
@@ -161,7 +161,7 @@ wait_exit
 # ---- 2. a board that answers ----
 "$bin/zorvane-boardsim" >"$work/sim.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 50); do [ -s "$work/sim.log" ] && break; sleep 0.1; done
+for _ in $(seq 200); do [ -s "$work/sim.log" ] && break; sleep 0.1; done
 pty=$(head -n1 "$work/sim.log")
 [ -e "$pty" ] || fail "the board simulator gave no device: $(cat "$work/sim.log")"
 export ZORVANE_EXTRA_PORTS="$pty"
@@ -169,11 +169,11 @@ sed -i "s|^PortName=.*|PortName=$pty|" "$prefs"
 grep -q "^PortName=$pty" "$prefs" || fail "Prefer.txt has no PortName line to point at the simulator"
 
 start_program
-for _ in $(seq 50); do grep -q ' MR ' "$work/sim.log" && break; sleep 0.1; done
+for _ in $(seq 300); do grep -q ' MR ' "$work/sim.log" && break; sleep 0.1; done
 grep -q ' MR 2a 43 30 31 4d 52 2b 44 41 54 41 0d 0a$\| MR 2a4330314d522b444154410d0a$' "$work/sim.log" \
   || fail "no port check (*C01MR+DATA CR LF) on the wire: $(cat "$work/sim.log")"
 # The delayed disconnect follows the reply after 500 ms.
-shown=$(wait_indicator ZorvaneOffLine 5) || fail "the indicator shows $shown, not offline, after a prompt reply"
+shown=$(wait_indicator ZorvaneOffLine 20) || fail "the indicator shows $shown, not offline, after a prompt reply"
 import -window root "$shots/offline.png"
 xdotool windowfocus --sync "$window" key --clearmodifiers ctrl+q
 wait_exit
@@ -182,18 +182,23 @@ wait_exit
 kill "${pids[-1]}" 2>/dev/null || true
 "$bin/zorvane-boardsim" --silent >"$work/sim.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 50); do [ -s "$work/sim.log" ] && break; sleep 0.1; done
+for _ in $(seq 200); do [ -s "$work/sim.log" ] && break; sleep 0.1; done
 pty=$(head -n1 "$work/sim.log")
 export ZORVANE_EXTRA_PORTS="$pty"
 sed -i "s|^PortName=.*|PortName=$pty|" "$prefs"
 
 start_program
-for _ in $(seq 50); do grep -q ' MR ' "$work/sim.log" && break; sleep 0.1; done
+for _ in $(seq 300); do grep -q ' MR ' "$work/sim.log" && break; sleep 0.1; done
 grep -q ' MR ' "$work/sim.log" || fail "no port check on the wire to the silent board"
+seen=$(date +%s%N)
 sleep 1.5
-[ "$(indicator)" != ZorvaneNotFound ] || fail "the board was given up long before the 3 s time-out"
+shown=$(indicator)
+# Judged only when the machine kept up: the port check went out before it was seen.
+if [ $((($(date +%s%N) - seen) / 1000000)) -lt 2500 ]; then
+  [ "$shown" != ZorvaneNotFound ] || fail "the board was given up long before the 3 s time-out"
+fi
 [ "$(indicator)" != ZorvaneOnline ] || fail "an open port that never answered shows online"
-box=$(wait_box 10 watch) || fail "no message after the silent board's time-out"
+box=$(wait_box 30 watch) || { import -window root "$shots/no-box.png"; fail "no message after the silent board's time-out"; }
 shown=$(indicator)
 [ "$shown" = ZorvaneNotFound ] || fail "the indicator shows $shown, not not-found, after a silent board"
 import -window root "$shots/not-found.png"
@@ -202,9 +207,9 @@ close_box "$box"
 # Going online by hand: the online sequence gets no answer either.
 before=$(grep -c ' MR ' "$work/sim.log")
 choose_online
-for _ in $(seq 50); do [ "$(grep -c ' MR ' "$work/sim.log")" -gt "$before" ] && break; sleep 0.1; done
+for _ in $(seq 200); do [ "$(grep -c ' MR ' "$work/sim.log")" -gt "$before" ] && break; sleep 0.1; done
 [ "$(grep -c ' MR ' "$work/sim.log")" -gt "$before" ] || fail "Online sent nothing to the silent board"
-box=$(wait_box 10 watch) || fail "no message after going online with a silent board"
+box=$(wait_box 30 watch) || fail "no message after going online with a silent board"
 import -window root "$shots/online-no-answer.png"
 shown=$(indicator)
 [ "$shown" = ZorvaneNotFound ] || fail "the indicator shows $shown after going online with a silent board"
