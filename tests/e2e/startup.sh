@@ -2,8 +2,10 @@
 # The real program under Xvfb, from a fresh configuration folder:
 #  1. the first run writes Prefer.txt and QKEditor.xml and shows the controller window;
 #     closing it asks the quit question, and answering it ends the program with status 0;
-#  2. with the preferences naming the board simulator's port, the port check goes out on
-#     the wire and the indicator ends offline after the board's prompt reply;
+#  2. with the preferences naming the board simulator's port (a link it keeps across its
+#     restarts), the port check goes out on the wire and the indicator ends offline after
+#     the board's prompt reply; after a restart of the simulator, Online from the indicator's
+#     menu brings the indicator online;
 #  3. with a silent board the indicator never shows online, ends "not found" after the 3 s
 #     port check, and a message box tells (that the board does not answer); going online
 #     from the indicator's menu ends the same way and tells again.
@@ -158,12 +160,15 @@ import -window root "$shots/quit-question.png"
 xdotool key --clearmodifiers Return
 wait_exit
 
-# ---- 2. a board that answers ----
-"$bin/zorvane-boardsim" >"$work/sim.log" 2>&1 &
-pids+=($!)
+# ---- 2. a board that answers, under a name of its own ----
+link="$work/board"
+"$bin/zorvane-boardsim" --link "$link" >"$work/sim.log" 2>&1 &
+sim=$!
+pids+=("$sim")
 for _ in $(seq 200); do [ -s "$work/sim.log" ] && break; sleep 0.1; done
 pty=$(head -n1 "$work/sim.log")
-[ -e "$pty" ] || fail "the board simulator gave no device: $(cat "$work/sim.log")"
+[ "$pty" = "$link" ] && [ -L "$link" ] && [ -e "$link" ] \
+  || fail "the board simulator made no link to its device: $(cat "$work/sim.log")"
 export ZORVANE_EXTRA_PORTS="$pty"
 sed -i "s|^PortName=.*|PortName=$pty|" "$prefs"
 grep -q "^PortName=$pty" "$prefs" || fail "Prefer.txt has no PortName line to point at the simulator"
@@ -175,11 +180,26 @@ grep -q ' MR 2a 43 30 31 4d 52 2b 44 41 54 41 0d 0a$\| MR 2a4330314d522b44415441
 # The delayed disconnect follows the reply after 500 ms.
 shown=$(wait_indicator ZorvaneOffLine 20) || fail "the indicator shows $shown, not offline, after a prompt reply"
 import -window root "$shots/offline.png"
+
+# The simulator restarts on a new pseudo-terminal under the same name: going online finds it
+# with the program still running.
+kill "$sim" 2>/dev/null || true
+for _ in $(seq 100); do [ -L "$link" ] || break; sleep 0.1; done
+[ -L "$link" ] && fail "the simulator left its link behind"
+"$bin/zorvane-boardsim" --link "$link" >"$work/sim2.log" 2>&1 &
+sim=$!
+pids+=("$sim")
+for _ in $(seq 200); do [ -s "$work/sim2.log" ] && break; sleep 0.1; done
+[ -e "$link" ] || fail "the restarted simulator made no link: $(cat "$work/sim2.log")"
+choose_online
+shown=$(wait_indicator ZorvaneOnline 20) || fail "the indicator shows $shown, not online, after going online"
+grep -q ' TM ' "$work/sim2.log" || fail "the online sequence did not reach the restarted simulator"
+import -window root "$shots/online.png"
 xdotool windowfocus --sync "$window" key --clearmodifiers ctrl+q
 wait_exit
 
 # ---- 3. a silent board ----
-kill "${pids[-1]}" 2>/dev/null || true
+kill "$sim" 2>/dev/null || true
 "$bin/zorvane-boardsim" --silent >"$work/sim.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 200); do [ -s "$work/sim.log" ] && break; sleep 0.1; done

@@ -1,8 +1,13 @@
 // Stands in for the controller board so the program can be tried without one:
-//   zorvane-boardsim [--info TEXT] [--silent]
-// prints the pty path, then one line per frame received, until SIGINT/SIGTERM.
-// Point the program at it with ZORVANE_EXTRA_PORTS=<path>.
+//   zorvane-boardsim [--info TEXT] [--silent] [--link PATH]
+// prints the device path, then one line per frame received, until SIGINT/SIGTERM.
+// Point the program at it with ZORVANE_EXTRA_PORTS=<path>. The pseudo-terminal gets a new
+// number on every start; --link PATH makes PATH a symbolic link to it (and prints PATH), so
+// the program keeps finding the simulator under the same name across restarts.
 #include "boardsim/BoardSim.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 #include <csignal>
 #include <cstdio>
@@ -19,8 +24,29 @@ void onSignal(int)
 
 int usage(const char *argv0)
 {
-    std::fprintf(stderr, "usage: %s [--info TEXT] [--silent]\n", argv0);
+    std::fprintf(stderr, "usage: %s [--info TEXT] [--silent] [--link PATH]\n", argv0);
     return 2;
+}
+
+// Points the link at the device. A link left behind by an earlier run is replaced; any
+// other file at that path is left alone.
+bool makeLink(const QString &link, const QString &device, QString *error)
+{
+    const QFileInfo existing(link);
+    if (existing.isSymLink()) {
+        if (!QFile::remove(link)) {
+            *error = QStringLiteral("cannot replace the old link %1").arg(link);
+            return false;
+        }
+    } else if (existing.exists()) {
+        *error = QStringLiteral("%1 exists and is not a symbolic link; choose another path").arg(link);
+        return false;
+    }
+    if (!QFile::link(device, link)) {
+        *error = QStringLiteral("cannot make the link %1").arg(link);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -28,9 +54,12 @@ int usage(const char *argv0)
 int main(int argc, char **argv)
 {
     boardsim::BoardSim sim;
+    QString link;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--info") == 0 && i + 1 < argc) {
             sim.setBoardInfo(QByteArray(argv[++i]));
+        } else if (std::strcmp(argv[i], "--link") == 0 && i + 1 < argc) {
+            link = QString::fromLocal8Bit(argv[++i]);
         } else if (std::strcmp(argv[i], "--silent") == 0) {
             boardsim::Rule silent;
             silent.withhold = true;
@@ -51,7 +80,11 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "zorvane-boardsim: %s\n", qPrintable(error));
         return 1;
     }
-    std::printf("%s\n", qPrintable(sim.devicePath()));
+    if (!link.isEmpty() && !makeLink(link, sim.devicePath(), &error)) {
+        std::fprintf(stderr, "zorvane-boardsim: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(link.isEmpty() ? sim.devicePath() : link));
     std::fflush(stdout);
 
     qsizetype shown = 0;
@@ -66,5 +99,8 @@ int main(int argc, char **argv)
         }
         std::fflush(stdout);
     }
+    // The link goes with the device it points to; one that a newer run has taken over is kept.
+    if (!link.isEmpty() && QFileInfo(link).symLinkTarget() == sim.devicePath())
+        QFile::remove(link);
     return 0;
 }
