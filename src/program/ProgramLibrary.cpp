@@ -443,6 +443,9 @@ void ProgramWindow::ProgramAddBtn_Action()
     mTestField->Text(QString());
     mFile.clear();
     mShown.reset();
+    // The new program is the one in the editor: its row is selected, whatever an earlier
+    // change of program left in the flag.
+    mNoChange = false;
     DoFileSave(QString());
 }
 

@@ -688,3 +688,23 @@ TEST_F(ProgramWindowTest, DraggedRowsAreRenumberedASecondLaterAndKeepTheirProgra
     w->plb()->Event_CellBackgroundPaint(&odd, 1, 1);
     EXPECT_EQ(odd.backgroundBrush.style(), Qt::NoBrush);
 }
+
+TEST_F(ProgramWindowTest, NewProgramButtonSavesTheEditsAndSelectsTheNewRow)
+{
+    writeFile(path("a.TXT"), "WAIT(1)\r\n");
+    writeFile(path("b.TXT"), "WAIT(2)\r\n");
+    writeFile(path("ProgramList.TXT"), "2\n0\n" + listLine("a.TXT", "A") + "\n" + listLine("b.TXT", "B") + "\n");
+    open();
+    ASSERT_TRUE(waitRow(0));
+    w->plb()->setListIndex(1);  // a change of program that saved nothing
+    typeText("X");
+    answer = ProgramWindow::SaveAnswer::Save;
+    w->ProgramAddBtn_Action();
+    EXPECT_EQ(readFile(path("b.TXT")), "XWAIT(2)\r\n");
+    ASSERT_EQ(w->plb()->topLevelItemCount(), 3);
+    EXPECT_EQ(w->plb()->topLevelItem(2)->text(1), "Zprogram0000");
+    EXPECT_EQ(w->TestField()->Text(), "");
+    EXPECT_TRUE(waitRow(2));
+    EXPECT_EQ(w->shownEntry(), w->GetProgramData(2));
+    EXPECT_EQ(readFile(w->GetProgramData(2)->mFile), "");
+}
