@@ -744,6 +744,15 @@ LineHighlighter *CustomEditField::highLighterTask(bool create)
         mHighlighter = std::make_unique<LineHighlighter>(static_cast<HighlighterOwner *>(this), mSyntaxDefinition,
                                                          &modifiedLines(), &TextStorage(), lines());
         MessageCenter::registerForMessage(this, mHighlighter.get());
+        // Lines queued while a pass was already past its last look at the queue would wait
+        // for the next edit: a pass that ends with lines left starts the next one.
+        connect(
+            mHighlighter.get(), &QThread::finished, this,
+            [this] {
+                if (!mClosed && mModifiedlines && mModifiedlines->RangeCount() > 0)
+                    Highlight();
+            },
+            Qt::QueuedConnection);
     }
     return mHighlighter.get();
 }
