@@ -22,6 +22,8 @@
 #include <QMimeData>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QLineEdit>
+#include <QScrollBar>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -707,4 +709,30 @@ TEST_F(ProgramWindowTest, NewProgramButtonSavesTheEditsAndSelectsTheNewRow)
     EXPECT_TRUE(waitRow(2));
     EXPECT_EQ(w->shownEntry(), w->GetProgramData(2));
     EXPECT_EQ(readFile(w->GetProgramData(2)->mFile), "");
+}
+
+TEST_F(ProgramWindowTest, SplitterTradesHeightBetweenEditorAndResultList)
+{
+    open();
+    const QRect editor = w->TestField()->geometry();
+    const QRect list = w->rlb()->geometry();
+    w->tfws()->moveBy(-100);
+    EXPECT_EQ(w->TestField()->height(), editor.height() - 100);
+    EXPECT_EQ(w->verticalSB()->height(), 536 - 100);
+    EXPECT_EQ(w->rlb()->y(), list.y() - 100);
+    EXPECT_EQ(w->rlb()->height(), list.height() + 100);
+    const int bottom = w->TestField()->geometry().bottom() + 1;
+    EXPECT_EQ(w->LineST()->y(), bottom + 2);
+    EXPECT_EQ(w->LineJumpEF()->y(), bottom - 1);
+    // Never below zero height, and a resize keeps the new division.
+    w->tfws()->moveBy(10000);
+    EXPECT_EQ(w->rlb()->height(), 0);
+    w->tfws()->moveBy(-10000);
+    EXPECT_EQ(w->TestField()->height(), 0);
+    w->tfws()->moveBy(300);
+    const int dividedAt = w->TestField()->height();
+    w->resize(w->width() + 50, w->height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->TestField()->height(), dividedAt);
+    EXPECT_EQ(w->TestField()->width(), editor.width() + 50);
 }
