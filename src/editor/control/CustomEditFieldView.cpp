@@ -296,15 +296,21 @@ int32_t CustomEditField::offsetForXPos(const TextLinePtr &line, int32_t x)
         if (u < (before + widthOf(result)) / 2)
             result -= 1;
     }
-    // A point on a placeholder lands in its middle, or at its nearer edge while dragging.
-    if (TextPlaceholderPtr p = line->PlaceholderForOffset(line->Offset() + std::min(result, textChars))) {
+    // A point on a placeholder's box lands in its middle, or at its nearer edge while dragging.
+    for (int32_t at : {result + 1, result, result - 1}) {
+        TextPlaceholderPtr p = at >= 0 ? line->PlaceholderForOffset(line->Offset() + at) : nullptr;
+        if (!p)
+            continue;
         const int32_t start = p->Offset();
-        if (Dragging) {
-            const double w = widthOf(start);
-            result = u < w + p->Width / 2 ? start : start + p->Length();
-        } else if (result > start && result < start + p->Length()) {
+        const double boxLeft = widthOf(start);
+        const double boxRight = widthOf(start + p->Length());
+        if (u < boxLeft || u >= boxRight)
+            continue;
+        if (Dragging)
+            result = u < (boxLeft + boxRight) / 2 ? start : start + p->Length();
+        else
             result = start + p->Length() / 2;
-        }
+        break;
     }
     return line->Offset() + std::min(result, textChars);
 }

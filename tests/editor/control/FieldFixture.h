@@ -47,6 +47,7 @@ public:
     using CustomEditField::caretBlinker;
     using CustomEditField::mInvalidlines;
     using CustomEditField::fullRefresh;
+    using CustomEditField::Dragging;
     TextLinePtr textLine(int32_t i)
     {
         LinesLock guard(lines());

@@ -203,3 +203,30 @@ TEST_F(FieldTest, AHundredThousandCharacterLineStaysUsable)
     EXPECT_EQ(field->CharPosAtXY(x + 1, y - 2), 60000);
     (void)field->grab();
 }
+
+TEST_F(FieldTest, APointOnAPlaceholderLandsInsideItOrAtItsNearerEdgeWhileDragging)
+{
+    auto def = std::make_shared<HighlightDefinition>();
+    ASSERT_TRUE(def->LoadFromXmlText(QStringLiteral(
+        "<highlightDefinition><name>P</name><placeholders>&lt;#(.*?)#&gt;</placeholders>"
+        "<contexts><highlightContext name=\"Str\" highlightColor=\"#00FF00\"><startRegEx>\"</startRegEx>"
+        "<endRegEx>\"</endRegEx></highlightContext></contexts></highlightDefinition>")));
+    field->Text("ab<#value#>cd");
+    QSignalSpy done(field.get(), &CustomEditField::HighlightingComplete);
+    field->SyntaxDefinition(def);
+    ASSERT_TRUE(done.wait(10000) || done.count() > 0);
+    (void)field->grab();  // measures the placeholder's box
+    int32_t left = 0, right = 0, y = 0;
+    field->XYAtCharPos(2, left, y);
+    field->XYAtCharPos(11, right, y);
+    ASSERT_GT(right, left);
+    // A click anywhere on the box gives its middle.
+    for (int x : {left + 2, (left + right) / 2, right - 2})
+        EXPECT_EQ(field->CharPosAtXY(x, y - 2), 2 + 9 / 2) << x;
+    // While text is dragged, the nearer edge of the box.
+    field->Dragging = true;
+    EXPECT_EQ(field->CharPosAtXY(left + 3, y - 2), 2);
+    EXPECT_EQ(field->CharPosAtXY(right - 3, y - 2), 11);
+    field->Dragging = false;
+    field->SyntaxDefinition(nullptr);
+}
