@@ -12,6 +12,7 @@
 #include "platform/Ui.h"
 #include "pose/PoseWindow.h"
 #include "program/GoBackForwardClass.h"
+#include "program/TransferBox.h"
 #include "robotdata/QKModule.h"
 
 #include <QAction>
@@ -221,6 +222,7 @@ void ProgramWindow::DoDeleteFile()
         if (cw->Cmd_Delete(mTlb->indexOfTopLevelItem(row) + 5)) {
             row->setText(1, QString());
             row->setText(2, QString());
+            DoTransListWrite();
         } else {
             showError(LocalizeModule::kConnectError());
         }

@@ -17,6 +17,7 @@
 #include "platform/Ui.h"
 #include "program/GoBackForwardClass.h"
 #include "program/ProgramWidgets.h"
+#include "program/TransferBox.h"
 #include "robotdata/PreferModule.h"
 #include "robotdata/QKModule.h"
 
@@ -497,21 +498,11 @@ void ProgramWindow::createTransferPanel()
     auto place = [&](QWidget *w, QRect windowRect, const char *locks) {
         mAnchors->add(page, designed, w, windowRect.translated(-kPanel2Origin), locks);
     };
-    mTlb = new QTreeWidget(page);
+    mTlb = new TransferBox(page);
     mTlb->setObjectName(QStringLiteral("tlb"));
     mTlb->setFont(systemFont(12));
-    mTlb->setColumnCount(4);
-    mTlb->setHeaderLabels({QStringLiteral("No."), LocalizeModule::kProgram(), LocalizeModule::kNote(),
-                           LocalizeModule::kIRCode()});
-    mTlb->setRootIsDecorated(false);
-    mTlb->setSelectionMode(QAbstractItemView::SingleSelection);
-    mTlb->setColumnWidth(0, 30);
-    mTlb->setColumnWidth(1, 160);
-    for (int slot = 5; slot <= 63; ++slot) {
-        auto *item = new QTreeWidgetItem(mTlb);
-        item->setText(0, QString::number(slot));
-        item->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
-    }
+    mTlb->setHeaderLabels({QStringLiteral("No."), QStringLiteral("Program"), QStringLiteral("Note"),
+                           QStringLiteral("IR code")});
     place(mTlb, QRect(338, 23, 562, 659), "LTRB");
     QFont underlined = smallSystemFont(10);
     underlined.setBold(true);
@@ -557,10 +548,10 @@ void ProgramWindow::createTransferPanel()
         b->setGeometry(windowRect.translated(-245, -349));
         return b;
     };
-    irButton("IRCodeDeleteAllBB", LocalizeModule::kDeleteAll(), QRect(249, 470, 80, 22), 11, true);
-    irButton("IRCodeDeleteBB", LocalizeModule::kDelete(), QRect(249, 445, 80, 22), 11, false);
-    irButton("IRCodeSaveBB", LocalizeModule::kWrite(), QRect(249, 407, 80, 26), 12, true);
-    irButton("IRCodeRegistBB", LocalizeModule::kAssign(), QRect(249, 375, 80, 26), 12, false);
+    mIRCodeDeleteAllBB = irButton("IRCodeDeleteAllBB", LocalizeModule::kDeleteAll(), QRect(249, 470, 80, 22), 11, true);
+    mIRCodeDeleteBB = irButton("IRCodeDeleteBB", LocalizeModule::kDelete(), QRect(249, 445, 80, 22), 11, false);
+    mIRCodeSaveBB = irButton("IRCodeSaveBB", LocalizeModule::kWrite(), QRect(249, 407, 80, 26), 12, true);
+    mIRCodeRegistBB = irButton("IRCodeRegistBB", LocalizeModule::kAssign(), QRect(249, 375, 80, 26), 12, false);
     QFont irLabel = systemFont(12);
     irLabel.setBold(true);
     irLabel.setUnderline(true);
@@ -625,15 +616,7 @@ void ProgramWindow::bindEvents()
     connect(mProgramNumReorderTimer, &QTimer::timeout, this, &ProgramWindow::DoProgramListReorder);
     connect(mWaitOnlineTimer, &QTimer::timeout, this, &ProgramWindow::WaitOnlineTimer_Action);
     connect(mFrameTimer, &QTimer::timeout, this, &ProgramWindow::storeFrame);
-    connect(mTlb, &QTreeWidget::itemSelectionChanged, this, [this] {
-        const QTreeWidgetItem *item = mTlb->currentItem();
-        const bool selected = item && item->isSelected();
-        const bool hasProgram = selected && !item->text(1).isEmpty();
-        setItemEnabled(mExecuteItem, hasProgram);
-        setItemEnabled(mStopItem, hasProgram);
-        setItemEnabled(mDeleteItem, selected);
-        CheckTransferEnableDisable();
-    });
+    bindTransferEvents();
 }
 
 // ---------------------------------------------------------------- life
@@ -663,6 +646,7 @@ void ProgramWindow::Event_Open()
     mPlb->setHeaderLabels({QStringLiteral("No."), LocalizeModule::kProgram(), LocalizeModule::kNote(),
                            LocalizeModule::kDate(), LocalizeModule::kTime()});
     DoProgramListRead();
+    tlb_Open();
     ButtonEnableDisable();
 
     const std::shared_ptr<HighlightDefinition> def = TQMBModule::gTQMBScriptDef;
@@ -958,24 +942,9 @@ void ProgramWindow::ButtonOnlineStatus()
                                                                                    : "transferBtnRed");
 }
 
-void ProgramWindow::SetIRCode(const QByteArray &code)
-{
-    // Learned codes go into the selected transfer row as "XXXX XXXX".
-    QTreeWidgetItem *row = mTlb->currentItem();
-    if (!row || !row->isSelected())
-        return;
-    const QString c = QString::fromLatin1(code.left(8));
-    row->setText(3, c.left(4) + QLatin1Char(' ') + c.mid(4));
-}
-
 void ProgramWindow::disableStopItem()
 {
     setItemEnabled(mStopItem, false);
-}
-
-void ProgramWindow::hideTransferWheel()
-{
-    mTransferWheel->hide();
 }
 
 // ---------------------------------------------------------------- editor events

@@ -7,6 +7,7 @@
 #include "app/MenuHandler.h"
 #include "app/Resources.h"
 #include "program/ProgramFileClass.h"
+#include "program/TransferBox.h"
 #include "robotdata/WindowLinks.h"
 
 #include <QMainWindow>
@@ -114,7 +115,12 @@ public:
     MyPicBtnClass *CommentCnvUn() const { return mCommentCnvUn; }
     QLabel *CommentST() const { return mCommentST; }
     WindowSplitter *tfws() const { return mTfws; }
-    QTreeWidget *tlb() const { return mTlb; }
+    TransferBox *tlb() const { return mTlb; }
+    QLabel *sdnumLb() const { return mSdnumLb; }
+    QPushButton *IRCodeRegistBB() const { return mIRCodeRegistBB; }
+    QPushButton *IRCodeSaveBB() const { return mIRCodeSaveBB; }
+    QPushButton *IRCodeDeleteBB() const { return mIRCodeDeleteBB; }
+    QPushButton *IRCodeDeleteAllBB() const { return mIRCodeDeleteAllBB; }
     QToolButton *TransferBtn() const { return mTransferBtn; }
     QProgressBar *TransferWheel() const { return mTransferWheel; }
     QStackedWidget *IRCodePP() const { return mIRCodePP; }
@@ -175,6 +181,33 @@ public:
     // The text a run sends: the selected lines, one CR LF each, or the whole text.
     QString textToRun();
 
+    // ---- the transfer list, transfers and infrared codes ----
+    // The SD card number menu: the number chosen, 0 when none was. Tests answer it.
+    static std::function<int32_t(QWidget *parent, int32_t current)> sSdNumberMenu;
+    // Whether Option or Alt is held down now.
+    static std::function<bool()> sOptionDown;
+    // Without a limit from the link, an infrared write whose board stops answering is given
+    // up after this long without progress.
+    static constexpr int kIRWriteStallMs = 5000;
+
+    void tlb_Open();
+    void tlb_Change();
+    void tlb_CellEditEnded(int32_t row, int32_t column);
+    QStringList tlbContextMenuItems() const;
+    void tlb_ContextualMenuAction(const QString &text);
+    bool DoTransListWrite();
+    bool DoTransListWrite(const QString &file);
+    void DoTransListRead();
+    bool DoTransChangeSD();
+    bool DoTransListFileImport();
+    bool DoTransListFileExport();
+    void DoTransListSetData(const TransferList::Parsed &parsed);
+    void TransferBtn_Action();
+    void IRCodeRegistBB_Action();
+    void IRCodeSaveBB_Action();
+    void IRCodeDeleteBB_Action();
+    void IRCodeDeleteAllBB_Action();
+
     // ---- toolbar, states and modes ----
     void ttb_Action(QAction *item);
     void ButtonEnableDisable();
@@ -226,6 +259,11 @@ private:
     void createTransferPanel();
     void createTimers();
     void bindEvents();
+    void bindTransferEvents();
+    void tlb_ContextMenu(const QPoint &globalPos);
+    void IRWatch_Action();
+    void endIRLearning();
+    void endIRWriting(const QString &problem);
     void Event_Open();
     void Event_Close();
     void storeFrame();
@@ -269,7 +307,14 @@ private:
     MyPicBtnClass *mCommentCnvUn = nullptr;
     QLabel *mCommentST = nullptr;
     WindowSplitter *mTfws = nullptr;
-    QTreeWidget *mTlb = nullptr;
+    TransferBox *mTlb = nullptr;
+    QPushButton *mIRCodeRegistBB = nullptr, *mIRCodeSaveBB = nullptr, *mIRCodeDeleteBB = nullptr,
+                *mIRCodeDeleteAllBB = nullptr;
+    QTimer *mIRWatchTimer = nullptr;  // follows a learn or a write of the infrared codes
+    int32_t mIRWatchStep = -1;
+    int mIRWatchIdleTicks = 0;
+    bool mIRLearning = false;
+    bool mIRWriting = false;
     QLabel *mTlbLabel = nullptr;
     QToolButton *mTransferBtn = nullptr;
     PopupArrow *mSdnumPa = nullptr;

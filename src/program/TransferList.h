@@ -1,0 +1,56 @@
+#pragma once
+// The transfer list of one SD card: for each board program slot 5 to 63 the name and note of
+// the program last transferred into it and its infrared remote code, and the text file it is
+// kept in ("Transfer001.TXT" for card 1). Version 2 files give each row six lines (name, note,
+// code, three empty lines), version 1 files three; both are read.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <cstdint>
+
+namespace TransferList {
+
+constexpr int kFirstSlot = 5;
+constexpr int kRowCount = 59;  // slots 5 to 63
+constexpr int kVersion = 2;
+inline const char *const kMarker = "ZorvaneSDDataListFile";
+
+struct Row {
+    QString name;
+    QString note;
+    QString ir;  // as shown: "XXXX XXXX", or empty
+    bool operator==(const Row &) const = default;
+};
+
+// "Transfer" + the card number in three digits + ".TXT".
+QString fileName(int32_t sdCard);
+// The name an export proposes: "SDDataList" + the card number in two digits + ".TXT".
+QString exportName(int32_t sdCard);
+
+// The whole file, header and all rows, one LF after each line, cells as they are.
+QByteArray encode(const QList<Row> &rows);
+
+struct Parsed {
+    QString versionLine;
+    QString marker;       // line 2
+    int version = 0;      // the number after "ver="; 0 without it
+    QList<Row> rows;      // the rows the file has lines for (the last one may be partial)
+    bool lastRowPartial = false;
+};
+// Reads a file's text; lines may end in CR, LF or CR LF.
+Parsed decode(const QByteArray &bytes);
+
+// Why a file cannot be taken as a transfer list of this program ("" when it can): not a
+// transfer list, a newer format, or a row count other than 59.
+QString problem(const Parsed &parsed, bool requireAllRows);
+
+// A learned code as the list shows it: its first four characters, a blank, the next four.
+QString irCell(const QString &code);
+// A code the board can take: exactly eight hexadecimal digits.
+bool isBoardCode(const QString &code);
+// The eight characters a cell sends to the board: its blanks removed, "00000000" when empty.
+// False when the cell holds anything else than eight hexadecimal digits.
+bool boardCode(const QString &cell, QByteArray &code);
+
+} // namespace TransferList

@@ -1,0 +1,128 @@
+// The transfer list file: its bytes, both versions, line ends, damaged and foreign files,
+// and the infrared cells.
+
+#include "program/TransferList.h"
+
+#include <gtest/gtest.h>
+
+using namespace TransferList;
+
+namespace {
+
+QList<Row> sampleRows()
+{
+    QList<Row> rows(kRowCount);
+    rows[0] = {"Walk", "forward", "1234 ABCD"};
+    rows[2] = {"挨拶", "", ""};
+    rows[58] = {"Last", "slot 63", "00FF 00FF"};
+    return rows;
+}
+
+QByteArray v1Text(const QList<Row> &rows, const char *eol)
+{
+    QByteArray out = QByteArray("ver=000001") + eol + kMarker + eol + "DataName=Default" + eol + "ItemNum=59" + eol;
+    for (const Row &r : rows)
+        out += r.name.toUtf8() + eol + r.note.toUtf8() + eol + r.ir.toUtf8() + eol;
+    return out;
+}
+
+} // namespace
+
+TEST(TransferListFile, WritesTheHeaderAndSixLinesPerRow)
+{
+    const QByteArray bytes = encode(sampleRows());
+    QByteArray expected = "ver=000002\nZorvaneSDDataListFile\nDataName=Default\nItemNum=59\n"
+                          "Walk\nforward\n1234 ABCD\n\n\n\n"
+                          "\n\n\n\n\n\n"
+                          "\xE6\x8C\xA8\xE6\x8B\xB6\n\n\n\n\n\n";
+    for (int r = 3; r < 58; ++r)
+        expected += "\n\n\n\n\n\n";
+    expected += "Last\nslot 63\n00FF 00FF\n\n\n\n";
+    EXPECT_EQ(bytes, expected);
+    EXPECT_EQ(bytes.count('\n'), 4 + 59 * 6);  // 358 lines
+}
+
+TEST(TransferListFile, ReadsBothVersionsUnderAnyLineEnd)
+{
+    const QList<Row> rows = sampleRows();
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+    } cases[] = {
+        {"version 2 as written", encode(rows)},
+        {"version 1, LF", v1Text(rows, "\n")},
+        {"version 1, CR", v1Text(rows, "\r")},
+        {"version 1, CR LF", v1Text(rows, "\r\n")},
+        {"version 2, CR LF", encode(rows).replace("\n", "\r\n")},
+        {"version 2 without the last empty lines", encode(rows).chopped(3)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Parsed p = decode(c.bytes);
+        EXPECT_EQ(p.marker, kMarker);
+        EXPECT_EQ(p.rows, rows);
+        EXPECT_FALSE(p.lastRowPartial);
+        EXPECT_EQ(problem(p, true), "");
+    }
+    // No "ver=" reads as version 0: three lines per row.
+    QByteArray noVersion = v1Text(rows, "\n");
+    noVersion.replace("ver=000001", "version one");
+    EXPECT_EQ(decode(noVersion).version, 0);
+    EXPECT_EQ(decode(noVersion).rows, rows);
+}
+
+TEST(TransferListFile, DamagedAndForeignFilesAreNamed)
+{
+    const QList<Row> rows = sampleRows();
+    QByteArray newer = encode(rows);
+    newer.replace("ver=000002", "ver=000003");
+    const QByteArray shortList = v1Text(rows.mid(0, 58), "\n");
+    const QByteArray longList = v1Text(rows + QList<Row>{{"extra", "", ""}}, "\n");
+    const QByteArray partial = v1Text(rows, "\n").chopped(QByteArray("00FF 00FF\n").size() + QByteArray("slot 63\n").size());
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        const char *says;
+    } cases[] = {
+        {"another kind of file", "ver=000002\nSomethingElse\nx\ny\n", "not a transfer list"},
+        {"empty", "", "not a transfer list"},
+        {"a newer format", newer, "newer version"},
+        {"58 slots", shortList, "58 complete slots instead of 59"},
+        {"60 slots", longList, "more than 59"},
+        {"a cut-off last slot", partial, "58 complete slots instead of 59"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(problem(decode(c.bytes), true).contains(QLatin1String(c.says))) << problem(decode(c.bytes), true).toStdString();
+    }
+    // The card's own file is read as far as it goes.
+    EXPECT_EQ(problem(decode(shortList), false), "");
+    EXPECT_EQ(decode(shortList).rows, rows.mid(0, 58));
+}
+
+TEST(TransferListFile, NamesAndInfraredCells)
+{
+    EXPECT_EQ(fileName(1), "Transfer001.TXT");
+    EXPECT_EQ(fileName(10), "Transfer010.TXT");
+    EXPECT_EQ(fileName(0), "Transfer000.TXT");
+    EXPECT_EQ(exportName(1), "SDDataList01.TXT");
+    EXPECT_EQ(exportName(10), "SDDataList10.TXT");
+    EXPECT_EQ(irCell("1234ABCD"), "1234 ABCD");
+
+    const struct {
+        const char *cell;
+        bool ok;
+        const char *code;
+    } cases[] = {
+        {"", true, "00000000"},        {"1234 ABCD", true, "1234ABCD"}, {"12 34 AB CD", true, "1234ABCD"},
+        {"   ", true, "00000000"},     {"1234 ABC", false, ""},         {"1234 ABCDE", false, ""},
+        {"12G4 ABCD", false, ""},      {"1234\tABCD", false, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cell);
+        QByteArray code;
+        EXPECT_EQ(boardCode(c.cell, code), c.ok);
+        if (c.ok)
+            EXPECT_EQ(code, c.code);
+    }
+}
