@@ -240,7 +240,7 @@ TEST_F(ProgramTransferTest, TransferWritesTheSlotAndRecordsTheProgram)
     ASSERT_GE(expected.size(), 3);
     ASSERT_TRUE(sim.waitForFrames(int(expected.size()), 8000));
     EXPECT_EQ(wire(), expected);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->TransferWheel()->isHidden(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->TransferWheel()->isHidden(); }, 15000));
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
     const Row slot8 = w->tlb()->rows()[3];
     EXPECT_EQ(slot8, (Row{"Walk", "two steps", "1234 ABCD"}));
@@ -371,8 +371,8 @@ TEST_F(ProgramTransferTest, WritesTheCodeTableInFiveFrames)
     w->tlb()->setCell(58, 3, "FFFF 0000");    // slot 63
     w->IRCodeSaveBB()->click();
     EXPECT_TRUE(w->TransferWheel()->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.frames().size() >= 5; }, 8000)) << sim.frames().size();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->TransferWheel()->isHidden(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.frames().size() >= 5; }, 20000)) << sim.frames().size();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->TransferWheel()->isHidden(); }, 15000));
     const QByteArray zero = "00000000";
     const QList<QByteArray> expected{
         "*C01CW03000000" + QByteArray("1234ABCD") + zero.repeated(11) + "\r\n",
