@@ -117,7 +117,8 @@ const QStringList &menuItems()
     static const QStringList items{"EditRedo",        "EditUndo",          "FileSave",           "FilePageSetup",
                                    "FindFind",        "FindFindNext",      "FindReplace",        "FindReplaceFindNext",
                                    "EditSyntaxColor", "FileClose",         "FileImport",         "FileExport",
-                                   "ToolMotionPoseMenu", "ToolProgramCheckMenu", "ToolExecuteMenu", "ToolStopMenu"};
+                                   "ToolMotionPoseMenu", "ToolProgramCheckMenu", "ToolExecuteMenu", "ToolStopMenu",
+                                   "FilePrint"};
     return items;
 }
 
@@ -617,6 +618,7 @@ void ProgramWindow::bindEvents()
     connect(mWaitOnlineTimer, &QTimer::timeout, this, &ProgramWindow::WaitOnlineTimer_Action);
     connect(mFrameTimer, &QTimer::timeout, this, &ProgramWindow::storeFrame);
     bindTransferEvents();
+    bindSourceTools();
 }
 
 // ---------------------------------------------------------------- life
@@ -959,6 +961,8 @@ void ProgramWindow::TestField_TextChanged()
 {
     SetWindowModified(mTestField->IsDirty());
     armRefresh();
+    if (!mSearchBox->currentText().isEmpty())
+        mSearchStartTimer->start();  // the hits follow the edits
 }
 
 void ProgramWindow::setLineIcon(int32_t line, const Resources::Picture &picture)
@@ -1004,6 +1008,8 @@ bool ProgramWindow::menuAction(const QString &item)
         return DoFileSave(mFile);
     else if (item == QLatin1String("FilePageSetup"))
         _FilePageSetup_Action();
+    else if (item == QLatin1String("FilePrint"))
+        print();
     else if (FindWindow::isFindMenuItem(item))
         FindWindow::FindMenuAction(item);
     else if (item == QLatin1String("EditSyntaxColor"))
@@ -1037,6 +1043,7 @@ void ProgramWindow::enableMenuItems()
     set("EditRedo", mTestField->CanRedo());
     set("FileSave", mTestField->IsDirty());
     set("FileImport", true);
+    set("FilePrint", true);
     set("FileExport", mTestField->TextLength() > 0);
     set("ToolMotionPoseMenu", mPoseItem && mPoseItem->isEnabled());
     set("ToolExecuteMenu", true);
@@ -1047,15 +1054,7 @@ void ProgramWindow::enableMenuItems()
 void ProgramWindow::_FilePageSetup_Action()
 {
     QPrinter printer;
-    if (!PrinterSetupString.isEmpty()) {
-        const QStringList f = PrinterSetupString.split(QLatin1Char(';'));
-        if (f.size() == 6) {
-            const QPageLayout layout(QPageSize(QPageSize::PageSizeId(f[0].toInt())), QPageLayout::Orientation(f[1].toInt()),
-                                     QMarginsF(f[2].toDouble(), f[3].toDouble(), f[4].toDouble(), f[5].toDouble()),
-                                     QPageLayout::Point);
-            printer.setPageLayout(layout);
-        }
-    }
+    applyPageSetup(printer);
     QPageSetupDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted)
         return;

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class Anchors;
 class CustomEditField;
@@ -31,6 +32,8 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
+class QPrinter;
 class QMimeData;
 class QProgressBar;
 class QPushButton;
@@ -208,6 +211,23 @@ public:
     void IRCodeDeleteBB_Action();
     void IRCodeDeleteAllBB_Action();
 
+    // ---- the source pane's tools ----
+    // The words the search box offers, in order.
+    static const QStringList &searchWords();
+    std::vector<int32_t> bookmarkIndexes;
+    QListWidget *bookmarks() const { return mBookmarks; }
+    void SearchBox_TextChanged();
+    void SearchBoxTextChange();
+    void FindClearCnv_Action();
+    void CommentUncomment(bool comment);
+    void toggleBookmark();
+    void reloadBookmarks();
+    // Prints the program with the printer's page range; the number of pages drawn.
+    int printTo(QPrinter &printer);
+    void print();
+    void DoCopyAsHTML();
+    void applyPageSetup(QPrinter &printer) const;
+
     // ---- toolbar, states and modes ----
     void ttb_Action(QAction *item);
     void ButtonEnableDisable();
@@ -260,6 +280,7 @@ private:
     void createTimers();
     void bindEvents();
     void bindTransferEvents();
+    void bindSourceTools();
     void tlb_ContextMenu(const QPoint &globalPos);
     void IRWatch_Action();
     void endIRLearning();
@@ -308,6 +329,7 @@ private:
     QLabel *mCommentST = nullptr;
     WindowSplitter *mTfws = nullptr;
     TransferBox *mTlb = nullptr;
+    QListWidget *mBookmarks = nullptr;
     QPushButton *mIRCodeRegistBB = nullptr, *mIRCodeSaveBB = nullptr, *mIRCodeDeleteBB = nullptr,
                 *mIRCodeDeleteAllBB = nullptr;
     QTimer *mIRWatchTimer = nullptr;  // follows a learn or a write of the infrared codes
