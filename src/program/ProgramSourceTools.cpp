@@ -106,7 +106,10 @@ void ProgramWindow::SearchBoxTextChange()
         auto *item = new QTreeWidgetItem(mRlb);
         item->setText(0, QString::number(line + 1));
         item->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
-        item->setText(1, mTestField->GetLine(line));
+        QString shown = mTestField->GetLine(line);
+        while (shown.endsWith(QLatin1Char('\n')) || shown.endsWith(QLatin1Char('\r')))
+            shown.chop(1);
+        item->setText(1, shown);
     }
 }
 

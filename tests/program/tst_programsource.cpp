@@ -1,0 +1,220 @@
+// The source pane's tools: quick search, comment and uncomment, gutter bookmarks, printing
+// to PDF (read back with pdftotext) and the HTML copy.
+
+#include "ProgramFixture.h"
+
+#include "app/MyPicBtnClass.h"
+#include "editor/control/CustomEditField.h"
+#include "robotdata/PreferModule.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+
+class ProgramSourceTest : public ProgramFixture {
+protected:
+    void SetUp() override
+    {
+        ProgramFixture::SetUp();
+        open();
+    }
+
+    QList<QPair<QString, QString>> hits() const
+    {
+        QList<QPair<QString, QString>> out;
+        for (int i = 0; i < w->rlb()->topLevelItemCount(); ++i)
+            out << qMakePair(w->rlb()->topLevelItem(i)->text(0), w->rlb()->topLevelItem(i)->text(1));
+        return out;
+    }
+
+    void search(const QString &word)
+    {
+        w->SearchBox()->setEditText(word);
+        QTest::qWait(10);
+        ASSERT_TRUE(w->SearchStartTimer()->isActive());
+        w->SearchStartTimer()->stop();
+        w->SearchBoxTextChange();
+    }
+
+    void caretOnLine(int line)
+    {
+        w->TestField()->SelStart(w->TestField()->CharPosAtLineNum(line));
+        w->TestField()->SelLength(0);
+        QCoreApplication::processEvents();
+        w->lastLine = line;
+    }
+
+    static QString run(const QString &program, const QStringList &args)
+    {
+        QProcess p;
+        p.start(program, args);
+        if (!p.waitForFinished(30000))
+            return "<timeout>";
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+};
+
+} // namespace
+
+TEST_F(ProgramSourceTest, QuickSearchListsEveryOccurrenceWithItsLine)
+{
+    EXPECT_EQ(w->SearchBox()->count(), 21);
+    EXPECT_EQ(w->SearchBox()->itemText(0), "CALL");
+    EXPECT_EQ(w->SearchBox()->itemText(20), "WAIT");
+    w->TestField()->Text("WAIT(1)\r\nMOVE(1) MOVE(2)\r\n:AAA\r\nmove(3)\r\n");
+    search("MOVE");
+    using Hit = QPair<QString, QString>;
+    EXPECT_EQ(hits(), (QList<Hit>{{"2", "MOVE(1) MOVE(2)"}, {"2", "MOVE(1) MOVE(2)"}, {"4", "move(3)"}}));
+    EXPECT_EQ(w->rlb()->headerItem()->text(1), LocalizeModule::kContents());
+    EXPECT_TRUE(w->FindClearCnv()->isEnabled());
+    search("AA");  // overlapping occurrences count
+    EXPECT_EQ(hits(), (QList<Hit>{{"3", ":AAA"}, {"3", ":AAA"}}));
+    search("NOWHERE");
+    EXPECT_TRUE(hits().isEmpty());
+
+    // Edits run the search again while the box holds a word.
+    search("WAIT");
+    w->TestField()->Text("WAIT(1)\r\nWAIT(2)\r\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hits().size() == 2; }, 3000));
+
+    // Clearing empties the list once the timer has run and disables the clear button.
+    w->FindClearCnv_Action();
+    EXPECT_FALSE(w->FindClearCnv()->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hits().isEmpty(); }, 3000));
+}
+
+TEST_F(ProgramSourceTest, CommentChangesOnlyTheCaretsLineAndOnlyARealSemicolonIsRemoved)
+{
+    const int beeps = Platform::beepCount();
+    w->TestField()->Text("WAIT(1)\r\n  ;indented\r\n;;twice\r\nWAIT(4)\r\nWAIT(5)\r\n");
+    caretOnLine(1);
+    w->CommentUncomment(true);
+    EXPECT_EQ(w->TestField()->GetLine(1), ";  ;indented\r\n");
+    caretOnLine(2);
+    w->CommentUncomment(false);
+    EXPECT_EQ(w->TestField()->GetLine(2), ";twice\r\n");
+    // A selection over lines 3 to 5 comments line 3 only.
+    w->TestField()->SelStart(w->TestField()->CharPosAtLineNum(3));
+    w->TestField()->SelLength(w->TestField()->CharPosAtLineNum(4) + 3 - w->TestField()->SelStart());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->lastLine, 3);
+    w->CommentUncomment(true);
+    EXPECT_EQ(w->TestField()->Text(), "WAIT(1)\r\n;  ;indented\r\n;twice\r\n;WAIT(4)\r\nWAIT(5)\r\n");
+    EXPECT_EQ(Platform::beepCount(), beeps);
+
+    // The button state may be stale: a line without ";" or one that no longer exists changes nothing.
+    caretOnLine(0);
+    w->CommentUncomment(false);
+    w->lastLine = 40;
+    w->CommentUncomment(true);
+    w->CommentUncomment(false);
+    EXPECT_EQ(w->TestField()->Text(), "WAIT(1)\r\n;  ;indented\r\n;twice\r\n;WAIT(4)\r\nWAIT(5)\r\n");
+    EXPECT_EQ(Platform::beepCount(), beeps + 3);
+
+    // The buttons follow the line.
+    caretOnLine(2);
+    w->ButtonEnableDisable();
+    EXPECT_TRUE(w->CommentCnvUn()->isVisible());
+    EXPECT_FALSE(w->CommentCnvCom()->isVisible());
+    EXPECT_EQ(w->CommentST()->text(), LocalizeModule::kLineUncomment());
+    w->CommentUncomment(false);
+    EXPECT_TRUE(w->TestField()->CanUndo());
+    w->TestField()->Undo();
+    EXPECT_EQ(w->TestField()->GetLine(2), ";twice\r\n");
+}
+
+TEST_F(ProgramSourceTest, GutterClicksAtTheLeftEdgeToggleBookmarks)
+{
+    QString text;
+    for (int i = 0; i < 12; ++i)
+        text += QString("WAIT(%1)\r\n").arg(i);
+    w->TestField()->Text(text);
+    auto clickGutter = [&](int line, int x) {
+        caretOnLine(line);
+        emit w->TestField()->GutterClicked(line, x, 3);
+    };
+    clickGutter(7, 5);
+    clickGutter(2, 5);
+    clickGutter(4, 15);  // further right only selects
+    QStringList rows;
+    for (int i = 0; i < w->bookmarks()->count(); ++i)
+        rows << w->bookmarks()->item(i)->text();
+    EXPECT_EQ(rows, (QStringList{"Lineindex: 2", "Lineindex: 7"}));
+    EXPECT_EQ(w->bookmarkIndexes, (std::vector<int32_t>{2, 7}));
+    clickGutter(7, 5);
+    EXPECT_EQ(w->bookmarkIndexes, (std::vector<int32_t>{2}));
+    EXPECT_EQ(w->bookmarks()->count(), 1);
+}
+
+TEST_F(ProgramSourceTest, PrintsThePagesAskedForToPdf)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    QString text;
+    for (int i = 1; i <= 150; ++i)
+        text += QString("WAIT(%1) ;line %1\r\n").arg(i);
+    w->TestField()->Text(text);
+    QTemporaryDir dir;
+    auto printPdf = [&](const QString &name, int from, int to) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(name));
+        printer.setFromTo(from, to);
+        return w->printTo(printer);
+    };
+    const int pages = printPdf("all.pdf", 0, 0);
+    ASSERT_GE(pages, 2);
+    EXPECT_TRUE(run("pdfinfo", {dir.filePath("all.pdf")}).contains(QRegularExpression(QString("Pages:\\s+%1\\n").arg(pages))));
+    const QString all = run("pdftotext", {"-layout", dir.filePath("all.pdf"), "-"});
+    const QStringList sheets = all.split(QChar('\f'), Qt::SkipEmptyParts);
+    ASSERT_GE(sheets.size(), 2);
+    // Every line once, in order, across the pages.
+    qsizetype at = 0;
+    for (int i = 1; i <= 150; ++i) {
+        const qsizetype next = all.indexOf(QString("WAIT(%1) ;line %1").arg(i), at);
+        ASSERT_GE(next, at) << i;
+        at = next;
+    }
+    EXPECT_EQ(all.count("WAIT(150) ;line 150"), 1);
+
+    // Page 2 alone draws exactly what page 2 of the whole printout holds.
+    EXPECT_EQ(printPdf("two.pdf", 2, 2), 1);
+    const QString two = run("pdftotext", {"-layout", dir.filePath("two.pdf"), "-"});
+    EXPECT_EQ(two.split(QChar('\f'), Qt::SkipEmptyParts).value(0).simplified(), sheets[1].simplified());
+    EXPECT_FALSE(two.contains("WAIT(1) ;line 1\n"));
+
+    // No place to print to: a message, no crash.
+    QPrinter nowhere;
+    nowhere.setOutputFormat(QPrinter::PdfFormat);
+    nowhere.setOutputFileName("/nonexistent-folder/x.pdf");
+    EXPECT_EQ(w->printTo(nowhere), 0);
+    EXPECT_EQ(messages.size(), 1);
+}
+
+TEST_F(ProgramSourceTest, CopyAsHtmlTakesTheSelectionOnly)
+{
+    QApplication::clipboard()->setText("before");
+    w->TestField()->Text("MOVE(1)\r\n<tag> & more\r\nWAIT(3)\r\nWAIT(4)\r\n");
+    w->TestField()->SelLength(0);
+    w->DoCopyAsHTML();
+    EXPECT_EQ(QApplication::clipboard()->text(), "before");
+
+    w->TestField()->SelStart(0);
+    w->TestField()->SelLength(w->TestField()->CharPosAtLineNum(3));
+    w->DoCopyAsHTML();
+    const QString html = QApplication::clipboard()->text();
+    EXPECT_TRUE(html.startsWith('<')) << html.toStdString();
+    EXPECT_TRUE(html.contains("MOVE(1)<br>")) << html.toStdString();
+    EXPECT_TRUE(html.contains("&lt;tag&gt; &amp; more")) << html.toStdString();
+    EXPECT_TRUE(html.contains("WAIT(3)"));
+    EXPECT_FALSE(html.contains("WAIT(4)"));
+}
