@@ -327,6 +327,12 @@ void ProgramWindow::TransferBtn_Action()
 
 // ---------------------------------------------------------------- infrared codes
 
+QString ProgramWindow::irWriteStoppedText()
+{
+    return QStringLiteral("The board stopped answering while the infrared codes were written, so only part of them "
+                          "may be on the board. Write them again.");
+}
+
 void ProgramWindow::IRCodeRegistBB_Action()
 {
     ControllerWindow *cw = ControllerWindow::instance();
@@ -419,8 +425,12 @@ void ProgramWindow::IRCodeSaveBB_Action()
 
 void ProgramWindow::hideTransferWheel()
 {
-    if (mIRWriting)
-        endIRWriting(QString());
+    if (mIRWriting) {
+        // The link ends a write after the fifth answer with its step back at 0; a write it
+        // gives up (no answer in time) ends on the step that went unanswered.
+        const ControllerWindow *cw = ControllerWindow::instance();
+        endIRWriting(cw->mStep == 0 ? QString() : irWriteStoppedText());
+    }
     mTransferWheel->hide();
 }
 
@@ -445,8 +455,7 @@ void ProgramWindow::IRWatch_Action()
     if (!mIRWriting)
         return;
     if (cw->mRequest != 240) {
-        endIRWriting(QStringLiteral("The board stopped answering while the infrared codes were written, so only part of "
-                                    "them may be on the board. Write them again."));
+        endIRWriting(irWriteStoppedText());
         return;
     }
     if (cw->mStep != mIRWatchStep) {
@@ -456,8 +465,7 @@ void ProgramWindow::IRWatch_Action()
     }
     if (++mIRWatchIdleTicks * mIRWatchTimer->interval() >= kIRWriteStallMs) {
         cw->CommandForceReset();
-        endIRWriting(QStringLiteral("The board stopped answering while the infrared codes were written, so only part of "
-                                    "them may be on the board. Write them again."));
+        endIRWriting(irWriteStoppedText());
     }
 }
 

@@ -283,6 +283,7 @@ private:
     void bindSourceTools();
     void tlb_ContextMenu(const QPoint &globalPos);
     void IRWatch_Action();
+    static QString irWriteStoppedText();
     void endIRLearning();
     void endIRWriting(const QString &problem);
     void Event_Open();

@@ -406,8 +406,11 @@ TEST_F(ProgramTransferTest, BadCellsOrASilentBoardNeverPassForAWrittenTable)
     sim.setRule("*", boardsim::Rule{.withhold = true});
     w->IRCodeSaveBB()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return sim.frames().size() >= 3; }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 20000));
-    EXPECT_TRUE(messages[0].contains("stopped answering")) << messages[0].toStdString();
+    // The link may say in its own words that the board does not answer; the window says
+    // what that means for the table.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return messages.join('|').contains("only part of them"); }, 20000))
+        << messages.join('|').toStdString();
+    EXPECT_EQ(messages.filter("only part of them").size(), 1);
     EXPECT_TRUE(w->TransferWheel()->isHidden());
     EXPECT_EQ(cw->mRequest, 0);
     EXPECT_EQ(sim.frames().size(), 3);
