@@ -958,7 +958,9 @@ void ControllerWindow::LogoCV_MouseEnter()
         mLogo->setToolTip(QStringLiteral("Option or ALT + Click for Disconnect..."));
     } else {
         mLogo->setCursor(Qt::ArrowCursor);
-        mLogo->setToolTip(QString());
+        // The connection menu is only a right-click away, which nothing else shows.
+        mLogo->setToolTip(QStringLiteral("Right-click for the connection menu (Online, Connect). "
+                                         "Choose the board's port in Setup first."));
     }
 }
 

@@ -231,7 +231,7 @@ TEST_F(ControllerWindowTest, PointerAndHelpFollowTheConnection)
 {
     QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
     QCoreApplication::sendEvent(cw->LogoCV(), &enter);
-    EXPECT_TRUE(cw->LogoCV()->toolTip().isEmpty());
+    EXPECT_TRUE(cw->LogoCV()->toolTip().contains(QStringLiteral("Right-click")));  // where connecting starts
     ASSERT_TRUE(cw->CheckConnect());
     QCoreApplication::sendEvent(cw->LogoCV(), &enter);
     EXPECT_EQ(cw->LogoCV()->toolTip(), QStringLiteral("Option or ALT + Click for Disconnect..."));
