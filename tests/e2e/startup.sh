@@ -28,7 +28,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+  echo "FAIL: $*" >&2
+  # What the screen showed, for whoever reads the failure.
+  [ -n "${DISPLAY:-}" ] && import -window root "$shots/failure.png" 2>/dev/null || true
+  exit 1
+}
 
 for tool in Xvfb xdotool import compare; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup installs it)"
@@ -200,6 +205,9 @@ wait_exit
 
 # ---- 3. a silent board ----
 kill "$sim" 2>/dev/null || true
+# Emptied here: the new simulator's own redirection happens later, in its own process, and
+# until then the old log's first line would be read as the new device.
+: >"$work/sim.log"
 "$bin/zorvane-boardsim" --silent >"$work/sim.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 200); do [ -s "$work/sim.log" ] && break; sleep 0.1; done

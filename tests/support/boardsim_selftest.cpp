@@ -318,20 +318,21 @@ TEST_F(boardsimTest, WildcardYieldsToARuleOfItsOwn)
 
 TEST_F(boardsimTest, DelayedReplyDoesNotHoldUpReading)
 {
+    // The delay is long against a loaded machine's stalls, so the order is never a race.
     Rule slow;
-    slow.delayMs = 300;
+    slow.delayMs = 1500;
     sim.setRule("MR", slow);
     put(kMr);
     put("*C01TM\r\n");
 
     // The later, undelayed frame is answered first.
-    EXPECT_EQ(readUpTo(9, 250), QByteArray("\x06*A01TM\r\n"));
+    EXPECT_EQ(readUpTo(9, 1200), QByteArray("\x06*A01TM\r\n"));
     EXPECT_EQ(readReply(kMrReply.size()), kMrReply);
 
     const QList<boardsim::Frame> f = sim.frames();
     ASSERT_EQ(f.size(), 2);
-    EXPECT_GE(f[0].replyDoneUs - f[0].receivedUs, 300'000);
-    EXPECT_LT(f[1].receivedUs, f[0].receivedUs + 300'000);
+    EXPECT_GE(f[0].replyDoneUs - f[0].receivedUs, 1'500'000);
+    EXPECT_LT(f[1].receivedUs, f[0].receivedUs + 1'500'000);
     EXPECT_LT(f[1].replyDoneUs, f[0].replyDoneUs);
 }
 
@@ -339,7 +340,7 @@ TEST_F(boardsimTest, ChunksArriveWithGaps)
 {
     Rule chunked;
     chunked.chunkSizes = {4};
-    chunked.chunkGapMs = 200;
+    chunked.chunkGapMs = 1000;  // long against a loaded machine's stalls
     sim.setRule("MR", chunked);
     put(kMr);
 
@@ -348,7 +349,7 @@ TEST_F(boardsimTest, ChunksArriveWithGaps)
     EXPECT_EQ(readReply(kMrReply.size() - 4), kMrReply.mid(4));
 
     const boardsim::Frame f = sim.frames().value(0);
-    EXPECT_GE(f.replyDoneUs - f.receivedUs, 200'000);
+    EXPECT_GE(f.replyDoneUs - f.receivedUs, 1'000'000);
 }
 
 TEST_F(boardsimTest, WithheldReplyHasNoDoneTime)
@@ -369,6 +370,9 @@ TEST_F(boardsimTest, RecordsFramesChunksAndTimes)
     const QByteArray badAi = withCheck("*C01AI\r\n").chopped(1) + char(0x00);
     const qint64 before = sim.nowUs();
     put("zz" + kMr);
+    // The second frame goes out only once the first was read, so the two reads stay apart
+    // even when the simulator's thread is woken late.
+    ASSERT_TRUE(sim.waitForFrames(1, 2000));
     std::this_thread::sleep_for(30ms);
     put(badAi);
     ASSERT_TRUE(sim.waitForFrames(2, 1000));
@@ -403,7 +407,7 @@ TEST_F(boardsimTest, RecordsFramesChunksAndTimes)
 TEST_F(boardsimTest, ClearRecordKeepsLateRepliesOffNewFrames)
 {
     Rule slow;
-    slow.delayMs = 200;
+    slow.delayMs = 1500;  // long against a loaded machine's stalls: the TM reply comes first
     sim.setRule("MR", slow);
     put(kMr);
     ASSERT_TRUE(sim.waitForFrames(1, 1000));
