@@ -110,8 +110,8 @@ TEST_F(SyntaxColorsTest, FoldersCollapseAndExpandWithTheirRows)
     outer->setExpanded(false);
     EXPECT_EQ(outer->childCount(), 0);
     EXPECT_EQ(dialog.height(), 6 * 24 + 52);  // sized a moment later
-    QTest::qWait(30);
-    EXPECT_EQ(dialog.height(), 4 * 24 + 52);
+    // A loaded machine may run the sizing late: wait for it within a generous bound.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.height() == 4 * 24 + 52; }, 5000)) << dialog.height();
 
     SyntaxColors::contextOf(list->topLevelItem(2))->Bold(true);
     outer->setExpanded(true);
