@@ -509,7 +509,7 @@ void ProgramWindow::createTransferPanel()
     underlined.setBold(true);
     underlined.setUnderline(true);
     mTlbLabel = makeLabel("tlbLabel", QStringLiteral("micro SD #"), page, underlined, Qt::AlignRight);
-    place(mTlbLabel, QRect(342, 6, 60, 16), "LT");
+    place(mTlbLabel, QRect(312, 6, 90, 16), "LT");  // room for the bold text; its right edge stays
     mTransferBtn = new QToolButton(page);
     mTransferBtn->setObjectName(QStringLiteral("TransferBtn"));
     mTransferBtn->setText(LocalizeModule::kTransfer());
@@ -854,6 +854,7 @@ void ProgramWindow::ButtonEnableDisable()
                 DoProgramListWide(0);
             SetTransferPanelSize();
             mPagePanel2->setCurrentIndex(1);
+            mTfws->hide();  // the editor's splitter has nothing to divide on the transfer page
         }
         return;
     }
@@ -867,6 +868,7 @@ void ProgramWindow::ButtonEnableDisable()
         setItemEnabled(mDeleteItem, false);
         CheckTransferEnableDisable();
         mPagePanel2->setCurrentIndex(0);
+        mTfws->show();
         layoutPanels();
     }
     setItemEnabled(mSaveItem, dirty, true);
