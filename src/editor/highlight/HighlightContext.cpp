@@ -165,13 +165,13 @@ QString HighlightContext::subContextPattern()
 
 // ---- styling ----
 
-void HighlightContext::appendStyled(int32_t offset, int32_t length, std::vector<TextSegmentPtr> &segments) const
+void HighlightContext::appendStyled(int32_t offset, int32_t length, std::vector<StyledRun> &segments) const
 {
-    segments.push_back(std::make_shared<TextSegment>(offset, length, TextSegment::Text, HighlightColor(),
-                                                     BackgroundColor(), Bold(), Italic(), Underline()));
+    segments.push_back(StyledRun::make(offset, length, TextSegment::Text, HighlightColor(), BackgroundColor(), Bold(),
+                                       Italic(), Underline()));
 }
 
-void HighlightContext::appendBody(const QString &body, int32_t charOffset, std::vector<TextSegmentPtr> &segments) const
+void HighlightContext::appendBody(QStringView body, int32_t charOffset, std::vector<StyledRun> &segments) const
 {
     if (body.isEmpty())
         return;
@@ -187,12 +187,12 @@ void HighlightContext::appendBody(const QString &body, int32_t charOffset, std::
         return;
     }
     // Whitespace takes the context's colours but never its styles.
-    segments.push_back(std::make_shared<TextSegment>(charOffset, int32_t(body.size()), type, HighlightColor(),
-                                                     BackgroundColor(), false, false, false));
+    segments.push_back(
+        StyledRun::make(charOffset, int32_t(body.size()), type, HighlightColor(), BackgroundColor(), false, false, false));
 }
 
 void appendPlaceholder(const HighlightContext &placeholder, const QRegularExpressionMatch &match,
-                       int32_t charOffset, int32_t lineBase, std::vector<TextSegmentPtr> &segments,
+                       int32_t charOffset, int32_t lineBase, std::vector<StyledRun> &segments,
                        std::vector<TextPlaceholderPtr> &placeholders)
 {
     const int last = match.lastCapturedIndex();
@@ -202,12 +202,14 @@ void appendPlaceholder(const HighlightContext &placeholder, const QRegularExpres
                                                labelLength, placeholder.HighlightColor(),
                                                placeholder.BackgroundColor(), placeholder.Bold(),
                                                placeholder.Italic(), placeholder.Underline());
-    segments.push_back(p);
+    segments.push_back(StyledRun::make(charOffset, int32_t(match.capturedLength(0)), TextSegment::Placeholder,
+                                       placeholder.HighlightColor(), 0, placeholder.Bold(), placeholder.Italic(),
+                                       placeholder.Underline()));
     placeholders.push_back(p);
 }
 
 bool HighlightContext::Highlight(const QString &text, const QString &matchText, int32_t charOffset,
-                                 int32_t textOffset, RegEx &searcher, std::vector<TextSegmentPtr> &segments,
+                                 int32_t textOffset, RegEx &searcher, std::vector<StyledRun> &segments,
                                  std::vector<TextPlaceholderPtr> &placeholders)
 {
     bool open = false;

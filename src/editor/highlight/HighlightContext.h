@@ -90,7 +90,7 @@ public:
     // previous line). True when the context is still open at the end of text.
     virtual bool Highlight(const QString &text, const QString &matchText, int32_t charOffset, int32_t textOffset,
                            RegEx &searcher,
-                           std::vector<TextSegmentPtr> &segments, std::vector<TextPlaceholderPtr> &placeholders);
+                           std::vector<StyledRun> &segments, std::vector<TextPlaceholderPtr> &placeholders);
     // Both start and end patterns: text up to the end match, possibly across lines.
     bool isRegion() const;
 
@@ -108,8 +108,8 @@ private:
     friend class HighlightDefinition;
     void fixSubExpressionCount(const QString &pattern);
     QString subContextPattern();
-    void appendStyled(int32_t offset, int32_t length, std::vector<TextSegmentPtr> &segments) const;
-    void appendBody(const QString &body, int32_t charOffset, std::vector<TextSegmentPtr> &segments) const;
+    void appendStyled(int32_t offset, int32_t length, std::vector<StyledRun> &segments) const;
+    void appendBody(QStringView body, int32_t charOffset, std::vector<StyledRun> &segments) const;
 
     QStringList keywords;
     std::atomic<Color> mBackgroundcolor{0};
@@ -137,7 +137,7 @@ private:
 // label the last group the match reports; lineBase is where the searched text starts in the
 // line.
 void appendPlaceholder(const HighlightContext &placeholder, const QRegularExpressionMatch &match,
-                       int32_t charOffset, int32_t lineBase, std::vector<TextSegmentPtr> &segments,
+                       int32_t charOffset, int32_t lineBase, std::vector<StyledRun> &segments,
                        std::vector<TextPlaceholderPtr> &placeholders);
 
 // Reader helpers shared with the definition: "#RRGGBB" read by dropping the first character

@@ -74,14 +74,34 @@ void HighlightDefinition::fixSymbolCount(const QString &pattern)
 
 namespace {
 
-void appendDefault(std::vector<TextSegmentPtr> &segments, int32_t from, int32_t to, Color color)
+void appendDefault(std::vector<StyledRun> &segments, int32_t from, int32_t to, Color color)
 {
-    segments.push_back(std::make_shared<TextSegment>(from, to - from, TextSegment::Text, color, 0, false, false, false));
+    segments.push_back(StyledRun::make(from, to - from, TextSegment::Text, color, 0, false, false, false));
 }
 
 } // namespace
 
 HighlightContextPtr HighlightDefinition::Highlight(const QString &text, std::vector<TextSegmentPtr> &segments,
+                                                   std::vector<TextPlaceholderPtr> &placeholders,
+                                                   const HighlightContextPtr &startContext)
+{
+    std::vector<StyledRun> runs;
+    const size_t firstPlaceholder = placeholders.size();
+    HighlightContextPtr result = Highlight(text, runs, placeholders, startContext);
+    size_t nextPlaceholder = firstPlaceholder;
+    for (const StyledRun &r : runs) {
+        if (r.type == TextSegment::Placeholder && nextPlaceholder < placeholders.size()) {
+            segments.push_back(placeholders[nextPlaceholder++]);
+            continue;
+        }
+        auto s = std::make_shared<TextSegment>(r.offset, r.length, int32_t(r.type), Color(r.textColor),
+                                               r.backgroundColor, r.bold(), r.italic(), r.underline());
+        segments.push_back(std::move(s));
+    }
+    return result;
+}
+
+HighlightContextPtr HighlightDefinition::Highlight(const QString &text, std::vector<StyledRun> &segments,
                                                    std::vector<TextPlaceholderPtr> &placeholders,
                                                    const HighlightContextPtr &startContext)
 {

@@ -37,9 +37,13 @@ public:
     HighlightContextPtr PlaceholderContextDef;
 
     // ---- styling ----
-    HighlightContextPtr Highlight(const QString &text, std::vector<TextSegmentPtr> &segments,
+    HighlightContextPtr Highlight(const QString &text, std::vector<StyledRun> &segments,
                                   std::vector<TextPlaceholderPtr> &placeholders,
                                   const HighlightContextPtr &startContext) override;
+    // The same as segment objects; a placeholder appears as its own object.
+    HighlightContextPtr Highlight(const QString &text, std::vector<TextSegmentPtr> &segments,
+                                  std::vector<TextPlaceholderPtr> &placeholders,
+                                  const HighlightContextPtr &startContext);
 
     // ---- markers and symbols ----
     int32_t IsBlockStart(const QString &text, const QString &stateIn, QString &stateOut) override;

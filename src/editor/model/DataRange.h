@@ -91,6 +91,38 @@ protected:
     void copyStyleFrom(const TextSegment &other);
 };
 
+// One styled run of a line, kept by value: a long program holds hundreds of thousands of
+// them, so a run is a few plain numbers and no object of its own. Offsets are from the line
+// start; a placeholder run stands for the line's placeholder at the same offset.
+struct StyledRun {
+    enum Flag : uint8_t { Bold = 1, Italic = 2, Underline = 4, HasBackground = 8 };
+    int32_t offset = 0;
+    int32_t length = 0;
+    Color textColor : 24 = 0;
+    uint32_t type : 3 = 0;  // a TextSegment::Kind
+    uint32_t flags : 5 = 0;
+    Color backgroundColor = 0;
+    float width = -1;  // drawn width in pixels, negative = not measured
+    bool bold() const { return flags & Bold; }
+    bool italic() const { return flags & Italic; }
+    bool underline() const { return flags & Underline; }
+    bool hasBackground() const { return flags & HasBackground; }
+    int32_t end() const { return offset + length; }
+    static StyledRun make(int32_t offset, int32_t length, int32_t type, Color textColor, Color backgroundColor,
+                          bool bold, bool italic, bool underline)
+    {
+        StyledRun r;
+        r.offset = offset;
+        r.length = length;
+        r.type = uint32_t(type) & 7u;
+        r.textColor = textColor & 0xFFFFFFu;
+        r.backgroundColor = backgroundColor;
+        r.flags = (bold ? Bold : 0) | (italic ? Italic : 0) | (underline ? Underline : 0) |
+                  (backgroundColor != 0 ? HasBackground : 0);
+        return r;
+    }
+};
+
 class TextPlaceholder : public TextSegment {
 public:
     // backgroundColor 0 gives the default placeholder background E9EFFA.

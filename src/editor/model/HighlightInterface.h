@@ -21,10 +21,11 @@ class IHighlightDefinition {
 public:
     virtual ~IHighlightDefinition() = default;
 
-    // Styles one line: appends segments covering text in order (spaces, tabs and line ends
-    // as their own segments) and each placeholder to both arrays; returns the context still
-    // open at the end of text (one of the definition's own objects) or nullptr.
-    virtual HighlightContextPtr Highlight(const QString &text, std::vector<TextSegmentPtr> &segments,
+    // Styles one line: appends runs covering text in order (spaces, tabs and line ends as
+    // their own runs), a placeholder as a run of its kind and its object to placeholders;
+    // returns the context still open at the end of text (one of the definition's own
+    // objects) or nullptr.
+    virtual HighlightContextPtr Highlight(const QString &text, std::vector<StyledRun> &segments,
                                           std::vector<TextPlaceholderPtr> &placeholders,
                                           const HighlightContextPtr &startContext) = 0;
     // The symbols found in text, or nullptr when there are none.

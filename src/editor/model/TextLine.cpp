@@ -40,27 +40,10 @@ HighlightContextPtr TextLine::Highlight(IHighlightDefinition *definition, const 
     }
     const QString lineText = text(buffer, Offset(), Length());
     // The trailing CR makes the definition close whatever the last token is; its own
-    // line-end segment is dropped again. The definition's segment objects live only until
-    // they are copied into the line's compact runs.
-    thread_local std::vector<TextSegmentPtr> styled;
-    styled.clear();
-    Context = definition->Highlight(lineText + QChar(0x0D), styled, placeholders, previousContext);
-    if (!styled.empty())
-        styled.pop_back();
-    words.reserve(styled.size());
-    for (const TextSegmentPtr &seg : styled) {
-        StyledRun r;
-        r.offset = seg->Offset();
-        r.length = seg->Length();
-        r.textColor = seg->TextColor;
-        r.backgroundColor = seg->BackgroundColor;
-        r.type = uint8_t(seg->Type);
-        r.flags = uint8_t((seg->Bold ? StyledRun::Bold : 0) | (seg->Italic ? StyledRun::Italic : 0) |
-                          (seg->Underline ? StyledRun::Underline : 0) |
-                          (seg->HasBackgroundColor ? StyledRun::HasBackground : 0));
-        words.push_back(r);
-    }
-    styled.clear();
+    // line-end run is dropped again.
+    Context = definition->Highlight(lineText + QChar(0x0D), words, placeholders, previousContext);
+    if (!words.empty())
+        words.pop_back();
     words.shrink_to_fit();
     LineSymbols = definition->ScanSymbols(lineText);
     highlighted = true;

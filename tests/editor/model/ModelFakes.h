@@ -149,7 +149,7 @@ public:
     static constexpr Color kYellow = 0xFFFF00;
     static constexpr Color kString = 0x008000;
 
-    HighlightContextPtr Highlight(const QString &text, std::vector<TextSegmentPtr> &segments,
+    HighlightContextPtr Highlight(const QString &text, std::vector<StyledRun> &segments,
                                   std::vector<TextPlaceholderPtr> &placeholders,
                                   const HighlightContextPtr &startContext) override
     {
@@ -160,16 +160,16 @@ public:
         while (i < n) {
             const QChar c = text[i];
             if (c == u' ' || c == u'\t') {
-                segments.push_back(std::make_shared<TextSegment>(i, 1, c == u' ' ? 1 : 2, 0, 0, false, false, false));
+                segments.push_back(StyledRun::make(i, 1, c == u' ' ? 1 : 2, 0, 0, false, false, false));
                 ++i;
             } else if (c == u'\r' || c == u'\n') {
                 const int32_t len = (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ? 2 : 1;
-                segments.push_back(std::make_shared<TextSegment>(i, len, 3, 0, 0, false, false, false));
+                segments.push_back(StyledRun::make(i, len, 3, 0, 0, false, false, false));
                 i += len;
             } else if (c == u'<' && text.indexOf(u'>', i) > i) {
                 const int32_t end = int32_t(text.indexOf(u'>', i)) + 1;
                 auto p = std::make_shared<TextPlaceholder>(i, end - i, i + 1, end - i - 2, 0, 0, false, false, false);
-                segments.push_back(p);
+                segments.push_back(StyledRun::make(i, end - i, TextSegment::Placeholder, 0, 0, false, false, false));
                 placeholders.push_back(p);
                 i = end;
             } else {
@@ -181,7 +181,7 @@ public:
                 }
                 const QString word = text.mid(i, j - i);
                 const bool caps = word.size() > 1 && word == word.toUpper() && word.at(0).isLetter();
-                segments.push_back(std::make_shared<TextSegment>(i, j - i, 0, inString ? kString : (caps ? kRed : 0x000001),
+                segments.push_back(StyledRun::make(i, j - i, 0, inString ? kString : (caps ? kRed : 0x000001),
                                                                  caps ? kYellow : 0, caps, false, false));
                 i = j;
             }
