@@ -9,6 +9,7 @@
 // far as styling a line with it.
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <QString>
 #include <stdexcept>
 #include <string>
@@ -80,9 +81,23 @@ private:
 template <class Indexes>
 int matchOwner(const QRegularExpressionMatch &match, const Indexes &subExpressionIndex)
 {
+    const int last = match.lastCapturedIndex();
+    // The groups of one alternative come after its own group and before the next
+    // alternative's (the numbers rise), so the owner is usually the last node group at or
+    // before the last group
+    // that took part: checked by its place, then looked for group by group if that fails.
+    if (!subExpressionIndex.empty()) {
+        auto it = std::upper_bound(subExpressionIndex.begin(), subExpressionIndex.end(), last);
+        if (it != subExpressionIndex.begin()) {
+            --it;
+            const int g = *it;
+            if (g >= 1 && match.capturedStart(g) == match.capturedStart(0) &&
+                match.capturedLength(g) == match.capturedLength(0) && match.capturedLength(0) > 0)
+                return int(it - subExpressionIndex.begin());
+        }
+    }
     // Views into the subject: no copy of any group's text.
     const QStringView whole = match.capturedView(0);
-    const int last = match.lastCapturedIndex();
     for (int g = 1; g <= last; ++g) {
         if (match.capturedView(g) == whole) {
             for (size_t i = 0; i < subExpressionIndex.size(); ++i) {
