@@ -333,55 +333,6 @@ void ProgramWindow::createSettingsPage()
     completion->setObjectName(QStringLiteral("CheckBox2"));
 }
 
-void ProgramWindow::showEditorSettings()
-{
-    // The page shows what the editor uses; changing it is not offered yet, so its controls
-    // are shown dimmed rather than pretending to act.
-    QWidget *page = mPagePanel1->widget(1);
-    const struct {
-        const char *name;
-        Color color;
-    } colors[] = {{"fieldbackColor", mTestField->BackColor()},
-                  {"caretColor", mTestField->CaretColor()},
-                  {"dirtyLinesColor", mTestField->DirtyLinesColor()},
-                  {"textSelectionColor", mTestField->TextSelectionColor()},
-                  {"gutterColor", mTestField->GutterBackgroundColor()},
-                  {"lineNums", mTestField->LineNumbersColor()},
-                  {"textColor", mTestField->TextColor()}};
-    for (const auto &c : colors) {
-        if (auto *picker = page->findChild<ColorPicker *>(QLatin1String(c.name))) {
-            picker->SelectedColor = c.color;
-            picker->setEnabled(false);
-            picker->update();
-        }
-    }
-    if (auto *font = page->findChild<QComboBox *>(QStringLiteral("textFont"))) {
-        font->clear();
-        font->addItem(mTestField->TextFont().isEmpty() ? QStringLiteral("System") : mTestField->TextFont());
-        font->setEnabled(false);
-    }
-    auto select = [page](const char *name, int value) {
-        if (auto *box = page->findChild<QComboBox *>(QLatin1String(name))) {
-            const int i = box->findText(QString::number(value));
-            box->setCurrentIndex(i >= 0 ? i : 0);
-            box->setEnabled(false);
-        }
-    };
-    select("textSize", mTestField->TextSize());
-    select("printSize", PreferModule::gProgEditPrintSize);
-    const struct {
-        const char *name;
-        bool on;
-    } checks[] = {{"CheckBox1", mTestField->DisplayLineNumbers()},
-                  {"CheckBox10", mTestField->DisplayDirtyLines()},
-                  {"CheckBox4", mTestField->DisplayInvisibleCharacters()}};
-    for (const auto &c : checks) {
-        if (auto *box = page->findChild<QCheckBox *>(QLatin1String(c.name))) {
-            box->setChecked(c.on);
-            box->setEnabled(false);
-        }
-    }
-}
 
 void ProgramWindow::createEditorPane()
 {
@@ -649,6 +600,7 @@ void ProgramWindow::Event_Open()
                            LocalizeModule::kDate(), LocalizeModule::kTime()});
     DoProgramListRead();
     tlb_Open();
+    settingsPage_Open();
     ButtonEnableDisable();
 
     const std::shared_ptr<HighlightDefinition> def = TQMBModule::gTQMBScriptDef;

@@ -28,6 +28,7 @@ class ProgClass;
 class ProgramBox;
 class QAction;
 class QCheckBox;
+class ColorPicker;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -228,6 +229,12 @@ public:
     void DoCopyAsHTML();
     void applyPageSetup(QPrinter &printer) const;
 
+    // ---- the editor settings page ----
+    static std::function<QStringList()> sFontFamilies;
+    void settingsPage_Open();
+    void textFont_Change();
+    void textSize_Change();
+
     // ---- toolbar, states and modes ----
     void ttb_Action(QAction *item);
     void ButtonEnableDisable();
@@ -281,6 +288,9 @@ private:
     void bindEvents();
     void bindTransferEvents();
     void bindSourceTools();
+    ColorPicker *settingsSwatch(const char *name) const;
+    QCheckBox *settingsCheck(const char *name) const;
+    QComboBox *settingsPopup(const char *name) const;
     void tlb_ContextMenu(const QPoint &globalPos);
     void IRWatch_Action();
     static QString irWriteStoppedText();

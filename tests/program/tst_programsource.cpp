@@ -5,10 +5,13 @@
 
 #include "app/MyPicBtnClass.h"
 #include "editor/control/CustomEditField.h"
+#include "editor/highlight/ColorPicker.h"
 #include "robotdata/PreferModule.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QStackedWidget>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -217,4 +220,74 @@ TEST_F(ProgramSourceTest, CopyAsHtmlTakesTheSelectionOnly)
     EXPECT_TRUE(html.contains("&lt;tag&gt; &amp; more")) << html.toStdString();
     EXPECT_TRUE(html.contains("WAIT(3)"));
     EXPECT_FALSE(html.contains("WAIT(4)"));
+}
+
+namespace {
+
+class ProgramSettingsTest : public ProgramFixture {};
+
+} // namespace
+
+TEST_F(ProgramSettingsTest, StoredSettingsReachTheEditorAndChangesAreStored)
+{
+    PreferModule::gProgEditTextFont = "no such font";
+    PreferModule::gProgEditTextSize = 15;  // not an item
+    PreferModule::gProgEditPrintSize = 9;
+    PreferModule::gProgEditDisplayLineNumbers = false;
+    PreferModule::gProgEditBackColor = QColor::fromRgb(0x102030);
+    open();
+    auto *page = w->PagePanel1()->widget(1);
+    auto *font = page->findChild<QComboBox *>("textFont");
+    auto *size = page->findChild<QComboBox *>("textSize");
+    auto *print = page->findChild<QComboBox *>("printSize");
+    auto *numbers = page->findChild<QCheckBox *>("CheckBox1");
+    EXPECT_EQ(font->currentText(), "System");
+    EXPECT_EQ(font->itemText(1), "SmallSystem");
+    EXPECT_EQ(w->TestField()->TextFont(), "System");
+    EXPECT_EQ(w->TestField()->LineNumbersTextFont(), "System");
+    EXPECT_EQ(PreferModule::gProgEditTextFont, "System");
+    EXPECT_EQ(w->TestField()->TextSize(), 15);
+    EXPECT_EQ(size->currentText(), "0");
+    EXPECT_EQ(print->currentText(), "9");
+    EXPECT_FALSE(numbers->isChecked());
+    EXPECT_FALSE(w->TestField()->DisplayLineNumbers());
+    EXPECT_EQ(w->TestField()->BackColor(), 0x102030u);
+
+    numbers->click();
+    EXPECT_TRUE(w->TestField()->DisplayLineNumbers());
+    EXPECT_TRUE(PreferModule::gProgEditDisplayLineNumbers);
+    size->setCurrentText("18");
+    EXPECT_EQ(w->TestField()->TextSize(), 18);
+    EXPECT_EQ(w->TestField()->LineNumbersTextSize(), 18);
+    EXPECT_EQ(PreferModule::gProgEditTextSize, 18);
+    print->setCurrentText("6");
+    EXPECT_EQ(PreferModule::gProgEditPrintSize, 6);
+    EXPECT_EQ(w->TestField()->TextSize(), 18);
+    font->setCurrentIndex(font->count() - 1);
+    EXPECT_EQ(w->TestField()->TextFont(), font->currentText());
+    EXPECT_EQ(PreferModule::gProgEditTextFont, font->currentText().toUtf8());
+
+    // Black as the selection colour stands for the system's highlight colour.
+    auto *selection = page->findChild<ColorPicker *>("textSelectionColor");
+    selection->SelectedColor = 0;
+    emit selection->ColorChanged();
+    EXPECT_EQ(PreferModule::gProgEditTextSelectionColor.rgb() & 0xFFFFFF, 0u);
+    EXPECT_NE(w->TestField()->TextSelectionColor(), 0u);
+    EXPECT_EQ(selection->SelectedColor, w->TestField()->TextSelectionColor());
+    auto *gutter = page->findChild<ColorPicker *>("gutterColor");
+    gutter->SelectedColor = 0x00FF00;
+    emit gutter->ColorChanged();
+    EXPECT_EQ(w->TestField()->GutterBackgroundColor(), 0x00FF00u);
+    EXPECT_EQ(PreferModule::gProgEditGutterBackgroundColor, QColor::fromRgb(0x00FF00));
+}
+
+TEST_F(ProgramSettingsTest, TheLastInstalledFontOfTheStoredNameIsChosen)
+{
+    ProgramWindow::sFontFamilies = [] { return QStringList{"Alpha", "Mono Test", "Beta", "mono test"}; };
+    PreferModule::gProgEditTextFont = "MONO TEST";
+    open();
+    auto *font = w->PagePanel1()->widget(1)->findChild<QComboBox *>("textFont");
+    EXPECT_EQ(font->currentIndex(), 5);
+    EXPECT_EQ(w->TestField()->TextFont(), "mono test");
+    EXPECT_EQ(PreferModule::gProgEditTextFont, "mono test");
 }
