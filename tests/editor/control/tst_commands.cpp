@@ -306,3 +306,42 @@ TEST_F(FieldTest, StatsRightMarginDefaultAndBookmarks)
     EXPECT_EQ(field->BookmarkTable().count(4), 1u);
     EXPECT_FALSE(field->MouseOverBlock.has_value());
 }
+
+TEST_F(FieldTest, OneVeryLongLineAndMixedLineEndsLoseNothing)
+{
+    // 100,000 characters on one line: every step here must stay bounded and keep the text.
+    QString line;
+    for (int i = 0; i < 20000; ++i)
+        line += QStringLiteral("ab(c ");
+    field->Text(line);
+    field->CaretPos(50000);
+    for (Qt::Key k : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Down, Qt::Key_Up})
+        key(k);
+    key(Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(field->CaretPos(), 100000);
+    key(Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(field->CaretPos(), 99998);  // before the last word's "c"
+    EXPECT_EQ(field->Find("zz", false, true, false, -1), -1);
+    EXPECT_EQ(field->Find("ab(c ab", false, false, false, 99000), 99000);
+    field->ReindentText();
+    field->SelectNextPlaceholder();
+    field->CaretPos(50000);
+    type("x");
+    key(Qt::Key_Backspace);
+    EXPECT_TRUE(field->Text() == line);  // not printed: 100,000 characters
+    EXPECT_EQ(field->LineCount(), 1);
+
+    // CR, LF and CR LF in one text: each is one line end and all are written back as they are.
+    field->Text("a\rb\nc\r\nd");
+    EXPECT_EQ(field->LineCount(), 4);
+    EXPECT_EQ(field->Find("b\nc", false, false, false, 0), 2);
+    QTemporaryDir dir;
+    ASSERT_TRUE(field->Save(dir.filePath("mixed.txt"), CustomEditField::FileEncoding::ShiftJis));
+    QFile file(dir.filePath("mixed.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("a\rb\nc\r\nd"));
+    for (int32_t i = 0; i < 4; ++i) {
+        field->SelectLine(i, false);
+        EXPECT_EQ(field->SelText(), QString(QChar("abcd"[i]))) << i;
+    }
+}
