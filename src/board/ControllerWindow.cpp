@@ -520,6 +520,8 @@ void ControllerWindow::DoSend(const QByteArray &frame)
     // afresh; the port check's own 3 s are the same timer.
     if (waitsForReply(mRequest))
         mSerialCheckTimer->start();
+    else
+        mSerialCheckTimer->stop();  // a replaced request's time-out is not this one's
     writeRaw(frame);
 }
 

@@ -206,7 +206,9 @@ TEST_F(BoardAnswersTest, AWithheldReplyEndsItsRequestAndTheNextRequestGoesOut)
 TEST_F(BoardAnswersTest, InfraredLearningWaitsForTheUserAndNotForTheTimeOut)
 {
     goOnline();
+    silence("GS", 1);
     silence("RR");
+    cw->Cmd_Torque(true);  // its reply never comes, and learning replaces it at once
     cw->Cmd_Cmd(230);
     QTest::qWait(kReplyTimeoutMs + 500);
     EXPECT_EQ(cw->mRequest, 230);
