@@ -11,6 +11,8 @@
 #include "app/WindowAccessors.h"
 #include "board/CMDModule.h"
 #include "board/ControllerWindow.h"
+#include "board/SerialModule.h"
+#include "board/USBNotificationClass.h"
 #include "compiler/ProgClass.h"
 #include "editor/find/SuggestionWindow.h"
 #include "editor/highlight/TQMBModule.h"
@@ -19,7 +21,7 @@
 #include "program/ProgramWindow.h"
 #include "robotdata/PreferModule.h"
 #include "robotdata/QKModule.h"
-#include "robotdata/SetupWindow.h"
+#include "setup/SetupWindow.h"
 #include "sound/SoundWindow.h"
 #include "status/StatusWindow.h"
 
@@ -28,10 +30,11 @@
 bool App::Event_Open()
 {
     QKModule::Initilaize();
+    USBNotificationClass::Install();
     CMDModule::Initilize();
     if (!TQMBModule::Init())
         return false;
-    PreferModule::PreferRead();
+    SerialModule::ReadPreferences();
     return true;
 }
 

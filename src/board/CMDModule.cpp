@@ -7,13 +7,10 @@
 
 namespace CMDModule {
 
-std::array<std::shared_ptr<AngleClass>, kServoCount> gSv;
-std::array<int32_t, kServoCount> gHm{};
 std::array<QByteArray, 4> gTeachData;
 int32_t gSpeed = 0;
 QByteArray gTorqueOnOffData;
 std::array<QByteArray, 61> gIRCode;
-QString gHOMESET;
 int32_t gAddressRequest = 0;
 int32_t gAddressLast = 0;
 int32_t gAddressStart = 0;
@@ -21,10 +18,6 @@ bool gOnlineInited = false;
 bool gServoInited = false;
 
 namespace {
-
-constexpr std::array<int32_t, kServoCount> kDefaultHome = {
-    600, 1500, 1500, 1500, 1500, 1950, 2180, 1050, 1050, 1950, 1040, 1950,
-    1050, 1960, 1050, 1950, 1950, 820, 1500, 1500, 1500, 1500, 1500, 2400};
 
 QByteArray frame(const char *letters, const QByteArray &payload = {})
 {
@@ -61,27 +54,6 @@ void Initilize()
     QKModule::gTab = QByteArray("\t");
     DefaultHomeSet();
     ResetHomeSet();
-}
-
-void DefaultHomeSet()
-{
-    gHm = kDefaultHome;
-}
-
-void MakeHOMESET()
-{
-    QStringList values;
-    for (int32_t v : gHm)
-        values.append(QString::number(v));
-    gHOMESET = QStringLiteral("HOMESET(") + values.join(QLatin1Char(',')) + QLatin1Char(')');
-}
-
-void ResetHomeSet()
-{
-    MakeHOMESET();
-    // New objects: whoever still holds an old one keeps its old value.
-    for (int i = 0; i < kServoCount; ++i)
-        gSv[i] = std::make_shared<AngleClass>(gHm[i]);
 }
 
 QByteArray FormatHEX(int32_t n, const QByteArray &templ)

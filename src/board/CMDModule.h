@@ -7,7 +7,7 @@
 // exception: exactly 128,0,0,0,0,0,0,0. Frames are byte strings and never pass through a
 // text conversion.
 
-#include "board/AngleClass.h"
+#include "robotstate/RobotState.h"
 
 #include <QByteArray>
 #include <QString>
@@ -17,18 +17,12 @@
 
 namespace CMDModule {
 
-constexpr int kServoCount = 24;
-constexpr int kPositionMin = 0;
-constexpr int kPositionMax = 3000;
-
 // ---- shared robot state ----
-extern std::array<std::shared_ptr<AngleClass>, kServoCount> gSv;  // current / target positions
-extern std::array<int32_t, kServoCount> gHm;                      // home positions
+// gSv, gHm and gHOMESET are shared with the preferences (robotstate/RobotState.h).
 extern std::array<QByteArray, 4> gTeachData;  // selected preset per kind (hold, power, adjust, home)
 extern int32_t gSpeed;                        // 0 fast, 2 slow
 extern QByteArray gTorqueOnOffData;           // hold pattern of request 220
 extern std::array<QByteArray, 61> gIRCode;    // entries 0..59 go to the board, 12 per block
-extern QString gHOMESET;                      // "HOMESET(...)" of the home positions
 extern int32_t gAddressRequest;               // next 16-byte block of a memory read
 extern int32_t gAddressLast;                  // last block of that read
 extern int32_t gAddressStart;                 // first address of that read
@@ -36,9 +30,6 @@ extern bool gOnlineInited;                    // online sequence done, not yet u
 extern bool gServoInited;                     // board went online and has not been lost since
 
 void Initilize();
-void DefaultHomeSet();
-void MakeHOMESET();
-void ResetHomeSet();
 
 // ---- codecs ----
 // Hex digits of n read as unsigned 32-bit, each digit d written as the byte 48 + d

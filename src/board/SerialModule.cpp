@@ -6,10 +6,6 @@
 
 namespace SerialModule {
 
-QStringList gPortPastName;
-QStringList gPortPortName;
-QList<std::optional<SerialPortRef>> gPortSerialPort;
-
 void USBNotifyUpdate()
 {
     const QString &preferred = PreferModule::gPortName;
@@ -44,6 +40,15 @@ void USBNotifyUpdate()
     if (PreferModule::gUsbNotify)
         PreferModule::gUsbNotify->CheckStatus();
     cw->SetOnlineIndicator(true);
+}
+
+void ReadPreferences()
+{
+    if (!PreferModule::PreferRead())
+        return;
+    if (PreferModule::gUsbNotify)
+        PreferModule::gUsbNotify->CheckStatus();
+    USBNotifyUpdate();
 }
 
 } // namespace SerialModule

@@ -28,6 +28,12 @@ USBNotificationClass::USBNotificationClass() : mun(std::make_unique<MyMacUSBNoti
 
 USBNotificationClass::~USBNotificationClass() = default;
 
+void USBNotificationClass::Install()
+{
+    if (!PreferModule::gUsbNotify)
+        PreferModule::gUsbNotify = new USBNotificationClass;
+}
+
 int32_t USBNotificationClass::CheckStatus()
 {
     ControllerWindow *cw = ControllerWindow::instance();

@@ -33,4 +33,8 @@ public:
     int32_t mStatus = 0;
 
     int32_t CheckStatus();
+
+    // Start-up: makes the one connection status holder (PreferModule::gUsbNotify), kept
+    // for the whole run, unless one exists.
+    static void Install();
 };

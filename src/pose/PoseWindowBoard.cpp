@@ -5,7 +5,7 @@
 
 #include "app/Resources.h"
 #include "app/WindowAccessors.h"
-#include "board/AngleClass.h"
+#include "robotstate/AngleClass.h"
 #include "board/CMDModule.h"
 #include "board/ControllerWindow.h"
 #include "board/USBNotificationClass.h"

@@ -6,7 +6,7 @@
 #include "app/LocalizeModule.h"
 #include "app/MyPicBtnClass.h"
 #include "app/Resources.h"
-#include "board/AngleClass.h"
+#include "robotstate/AngleClass.h"
 #include "board/CMDModule.h"
 #include "pose/PoseControls.h"
 #include "pose/PoseToolbar.h"

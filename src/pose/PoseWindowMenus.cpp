@@ -10,7 +10,7 @@
 #include "pose/PoseControls.h"
 #include "robotdata/PreferModule.h"
 #include "robotdata/QKModule.h"
-#include "robotdata/SetupWindow.h"
+#include "setup/SetupWindow.h"
 
 #include <QAction>
 #include <QApplication>

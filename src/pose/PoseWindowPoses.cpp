@@ -4,7 +4,7 @@
 #include "pose/PoseWindowSupport.h"
 
 #include "app/MyPicBtnClass.h"
-#include "board/AngleClass.h"
+#include "robotstate/AngleClass.h"
 #include "board/CMDModule.h"
 #include "pose/PoseControls.h"
 #include "robotdata/PreferModule.h"

@@ -4,7 +4,7 @@
 #include "pose/PoseWindowSupport.h"
 
 #include "app/LocalizeModule.h"
-#include "board/AngleClass.h"
+#include "robotstate/AngleClass.h"
 #include "board/CMDModule.h"
 #include "board/ControllerWindow.h"
 #include "pose/PoseControls.h"

@@ -3,7 +3,7 @@
 #include "pose/PoseWindow.h"
 #include "pose/PoseWindowSupport.h"
 
-#include "board/AngleClass.h"
+#include "robotstate/AngleClass.h"
 #include "board/CMDModule.h"
 #include "board/ControllerWindow.h"
 #include "pose/PoseControls.h"

@@ -2,11 +2,9 @@
 
 #include "app/LocalizeModule.h"
 #include "app/WinPosClass.h"
-#include "board/CMDModule.h"
-#include "board/SerialModule.h"
-#include "board/USBNotificationClass.h"
 #include "platform/ShiftJis.h"
 #include "robotdata/NumberText.h"
+#include "robotstate/RobotState.h"
 
 #include <QDir>
 #include <QFile>
@@ -385,11 +383,11 @@ void afterRead()
         if (SerialModule::gPortPastName[i].isEmpty())
             SerialModule::gPortPastName.removeAt(i);
     }
+    // The chosen name is one of the remembered ones (the port tables keep it so too).
+    if (!gPortName.isEmpty() && !SerialModule::gPortPastName.contains(gPortName))
+        SerialModule::gPortPastName.prepend(gPortName);
     if (gSDCardNum < 0 || gSDCardNum > 10)
         gSDCardNum = 1;
-    if (gUsbNotify)
-        gUsbNotify->CheckStatus();
-    SerialModule::USBNotifyUpdate();
     CMDModule::ResetHomeSet();
 }
 
@@ -470,13 +468,13 @@ QString AppPrefFile()
     return AppPrefFolder() + QStringLiteral("/Prefer.txt");
 }
 
-void PreferRead()
+bool PreferRead()
 {
     const QString file = AppPrefFile();
     installDefaults();
     if (!QFileInfo::exists(file)) {
         PreferWrite();
-        return;
+        return false;
     }
     QFile f(file);
     if (f.open(QIODevice::ReadOnly)) {
@@ -484,6 +482,7 @@ void PreferRead()
         f.close();
     }
     afterRead();
+    return true;
 }
 
 QByteArray PreferText()

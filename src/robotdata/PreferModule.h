@@ -83,10 +83,11 @@ QString AppPrefFolder();
 // "Prefer.txt" in that folder, whether or not it exists.
 QString AppPrefFile();
 // Start-up: installs the defaults, then reads the file. A missing file is written with the
-// defaults and nothing else happens. Otherwise the settings are corrected, the serial port
-// is picked by its name, the port tables and status are refreshed and the current
-// positions reset to the home positions read. Damaged lines never stop the reading.
-void PreferRead();
+// defaults, nothing else happens and false is returned. Otherwise the settings are
+// corrected, the serial port is picked by its name and the current positions reset to the
+// home positions read, and true is returned: the caller then refreshes the board link's
+// port tables and status. Damaged lines never stop the reading.
+bool PreferRead();
 // Rewrites the whole file from the globals. The new file replaces the old one only once it
 // is completely written: on failure the old file stays as it was and false is returned.
 bool PreferWrite();

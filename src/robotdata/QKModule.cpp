@@ -1,13 +1,11 @@
 #include "robotdata/QKModule.h"
 
 #include "app/Resources.h"
-#include "board/AngleClass.h"
-#include "board/CMDModule.h"
-#include "board/USBNotificationClass.h"
 #include "platform/ShiftJis.h"
 #include "robotdata/NumberText.h"
 #include "robotdata/PreferModule.h"
 #include "robotdata/WindowLinks.h"
+#include "robotstate/RobotState.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -161,9 +159,8 @@ int64_t floorDiv10(int64_t v)
 
 void Initilaize()
 {
-    // The speech object comes with the pose editor.
-    if (!PreferModule::gUsbNotify)
-        PreferModule::gUsbNotify = new USBNotificationClass;  // kept for the whole run
+    // The speech object comes with the pose editor, the connection status holder with the
+    // board link.
     // The robot picture's hit map; without the picture no servo is found under the pointer.
     if (gSlps.isNull())
         if (Resources::Picture map = Resources::ServoLargPosG())

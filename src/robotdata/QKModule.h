@@ -44,8 +44,7 @@ extern QImage gSlps;
 // Clock time (seconds since the epoch) of the last time name made in this run.
 extern double gLastTotalseconds;
 
-// Start-up: makes the one connection status holder (PreferModule::gUsbNotify) unless
-// one exists.
+// Start-up: loads the robot picture's hit map.
 void Initilaize();
 
 // ---- data folders ----

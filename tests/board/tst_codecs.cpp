@@ -1,7 +1,7 @@
 // Unit tests of the board protocol layer: the position code, the hex codecs, every
 // command frame, the request step tables, the position-reply parser and the shared
 // robot state they all read.
-#include "board/AngleClass.h"
+#include "robotstate/AngleClass.h"
 #include "board/CMDModule.h"
 #include "robotdata/QKModule.h"
 #include "robotdata/WindowLinks.h"

@@ -106,4 +106,16 @@ TEST_F(PortTablesTest, AUsbDeviceEventRescansAndChecksThePreferredPort)
     EXPECT_EQ(SerialModule::gPortPastName.first(), sim.devicePath());
 }
 
+TEST(ConnectionStatusHolder, InstallMakesOneForTheRun)
+{
+    PreferModule::gUsbNotify = nullptr;
+    USBNotificationClass::Install();
+    USBNotificationClass *first = PreferModule::gUsbNotify;
+    ASSERT_NE(first, nullptr);
+    USBNotificationClass::Install();
+    EXPECT_EQ(PreferModule::gUsbNotify, first);
+    PreferModule::gUsbNotify = nullptr;
+    delete first;
+}
+
 } // namespace

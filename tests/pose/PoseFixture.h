@@ -2,7 +2,7 @@
 // A freshly opened pose window over default robot data: homes at the program's defaults,
 // limits wide open, knee link and out-of-range blocking off.
 
-#include "board/AngleClass.h"
+#include "robotstate/AngleClass.h"
 #include "board/CMDModule.h"
 #include "board/ControllerWindow.h"
 #include "pose/PoseControls.h"

@@ -5,10 +5,9 @@
 // user-dirs file that the XDG folder lookup reads), so no test sees the real home.
 
 #include "app/WinPosClass.h"
-#include "board/CMDModule.h"
-#include "board/SerialModule.h"
 #include "robotdata/PreferModule.h"
 #include "robotdata/QKModule.h"
+#include "robotstate/RobotState.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,7 +40,7 @@ protected:
         QGuiApplication::setPalette(palette);
 
         QFile::remove(PreferModule::AppPrefFile());
-        CMDModule::Initilize();
+        resetRobotState();
         SerialModule::gPortPastName.clear();
         SerialModule::gPortPortName.clear();
         SerialModule::gPortSerialPort.clear();
@@ -52,6 +51,16 @@ protected:
         PreferModule::gUseDLinkKnee = false;
         PreferModule::gMotionWindowFolderOpen = 0;
         QKModule::optionKeyDown = [] { return false; };
+    }
+
+    // The line strings and the home and current positions as the board link's start-up
+    // sets them.
+    static void resetRobotState()
+    {
+        QKModule::gCrlf = QByteArray("\r\n");
+        QKModule::gTab = QByteArray("\t");
+        CMDModule::DefaultHomeSet();
+        CMDModule::ResetHomeSet();
     }
 
     static QByteArray readFile(const QString &path)

@@ -4,7 +4,7 @@
 // conversions of settings and Japanese texts.
 #include "RobotDataFixture.h"
 
-#include "board/AngleClass.h"
+#include "robotstate/AngleClass.h"
 #include "robotdata/PreferModule.h"
 
 #include <QDir>
@@ -92,7 +92,7 @@ TEST_F(Prefer, WritingThenReadingGivesEverySettingBack)
     ASSERT_TRUE(PreferWrite());
     const QByteArray written = readFile(AppPrefFile());
 
-    CMDModule::Initilize();
+    resetRobotState();
     SerialModule::gPortPastName.clear();
     gPortName.clear();
     gServoBlockOutOfRange = false;
@@ -263,7 +263,7 @@ TEST_F(Prefer, ReadingAppliesTheCorrectionsAndRules)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        CMDModule::Initilize();
+        resetRobotState();
         SerialModule::gPortPastName.clear();
         gPortName.clear();
         gServoBlockOutOfRange = gServoErrorOutOfRange = gUseDLinkKnee = false;

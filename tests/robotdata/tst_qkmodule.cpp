@@ -2,8 +2,6 @@
 // list names and extension removal.
 #include "RobotDataFixture.h"
 
-#include "board/USBNotificationClass.h"
-
 #include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -15,14 +13,9 @@ using namespace QKModule;
 
 class QKModuleTest : public RobotDataTest {};
 
-TEST_F(QKModuleTest, InitilaizeMakesOneConnectionStatusHolderForTheRun)
+TEST_F(QKModuleTest, InitilaizeLeavesTheBoardUnidentified)
 {
-    PreferModule::gUsbNotify = nullptr;
     Initilaize();
-    USBNotificationClass *first = PreferModule::gUsbNotify;
-    ASSERT_NE(first, nullptr);
-    Initilaize();
-    EXPECT_EQ(PreferModule::gUsbNotify, first);
     EXPECT_EQ(gTQMBInfo, QByteArray("NoCheck"));
 }
 

@@ -1,7 +1,7 @@
 // Servo and pose value routines, the speed estimate and the number texts they read.
 #include "RobotDataFixture.h"
 
-#include "board/AngleClass.h"
+#include "robotstate/AngleClass.h"
 #include "robotdata/NumberText.h"
 #include "robotdata/WindowLinks.h"
 

@@ -1,4 +1,4 @@
-#include "board/AngleClass.h"
+#include "robotstate/AngleClass.h"
 
 AngleClass::AngleClass(int32_t value)
 {

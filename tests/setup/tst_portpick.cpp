@@ -2,6 +2,7 @@
 // the port tables are rebuilt and the controller window starts its port check on it.
 #include "RobotDataFixture.h"
 
+#include "board/SerialModule.h"
 #include "boardsim/BoardSim.h"
 #include "robotdata/PreferModule.h"
 
@@ -24,7 +25,7 @@ TEST_F(PortPick, TheRememberedPortIsChosenAndChecked)
 
     writeFile(PreferModule::AppPrefFile(),
               "PortName=" + path.toUtf8() + "\nPortPastName=ttyUSB9<-- / -->" + path.toUtf8() + "<-- / -->\n");
-    PreferModule::PreferRead();
+    SerialModule::ReadPreferences();
 
     ASSERT_TRUE(PreferModule::gPort.has_value());
     EXPECT_EQ(PreferModule::gPort->name, path);
@@ -45,7 +46,7 @@ TEST_F(PortPick, TheRememberedPortIsChosenAndChecked)
 TEST_F(PortPick, AnAbsentPortLeavesNoneChosen)
 {
     writeFile(PreferModule::AppPrefFile(), "PortName=/dev/zorvane-no-such-port\n");
-    PreferModule::PreferRead();
+    SerialModule::ReadPreferences();
     EXPECT_FALSE(PreferModule::gPort.has_value());
     EXPECT_EQ(SerialModule::gPortPastName, QStringList{QStringLiteral("/dev/zorvane-no-such-port")});
     EXPECT_FALSE(SerialModule::gPortSerialPort[0].has_value());

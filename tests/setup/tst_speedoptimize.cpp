@@ -4,7 +4,7 @@
 #include "WindowFixture.h"
 
 #include "app/LocalizeModule.h"
-#include "robotdata/SpeedOptimizeWindow.h"
+#include "setup/SpeedOptimizeWindow.h"
 
 #include <QHeaderView>
 #include <QLabel>

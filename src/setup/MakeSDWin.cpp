@@ -1,4 +1,4 @@
-#include "robotdata/MakeSDWin.h"
+#include "setup/MakeSDWin.h"
 
 #include "app/LocalizeModule.h"
 #include "platform/Ui.h"

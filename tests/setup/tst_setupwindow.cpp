@@ -7,9 +7,9 @@
 
 #include "app/LocalizeModule.h"
 #include "boardsim/BoardSim.h"
-#include "robotdata/MakeSDWin.h"
-#include "robotdata/SetupWindow.h"
-#include "robotdata/SpeedOptimizeWindow.h"
+#include "setup/MakeSDWin.h"
+#include "setup/SetupWindow.h"
+#include "setup/SpeedOptimizeWindow.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,4 +1,4 @@
-#include "robotdata/SetupWindow.h"
+#include "setup/SetupWindow.h"
 
 #include "app/LocalizeModule.h"
 #include "app/MenuBar1.h"
@@ -7,12 +7,12 @@
 #include "board/CMDModule.h"
 #include "board/ControllerWindow.h"
 #include "board/SerialModule.h"
-#include "robotdata/MakeSDWin.h"
+#include "setup/MakeSDWin.h"
 #include "robotdata/NumberText.h"
 #include "robotdata/PreferModule.h"
 #include "robotdata/QKModule.h"
-#include "robotdata/SettingsWidgets.h"
-#include "robotdata/SpeedOptimizeWindow.h"
+#include "setup/SettingsWidgets.h"
+#include "setup/SpeedOptimizeWindow.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -5,7 +5,7 @@
 #include "WindowFixture.h"
 
 #include "app/LocalizeModule.h"
-#include "robotdata/MakeSDWin.h"
+#include "setup/MakeSDWin.h"
 
 #include <QDir>
 #include <QLabel>

@@ -1,9 +1,9 @@
-#include "robotdata/SpeedOptimizeWindow.h"
+#include "setup/SpeedOptimizeWindow.h"
 
 #include "app/LocalizeModule.h"
 #include "robotdata/NumberText.h"
 #include "robotdata/PreferModule.h"
-#include "robotdata/SettingsWidgets.h"
+#include "setup/SettingsWidgets.h"
 
 #include <QApplication>
 #include <QHeaderView>
