@@ -1,6 +1,7 @@
 #include "app/LocalizeModule.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 
 namespace LocalizeModule {
 
@@ -274,6 +275,14 @@ QString lookup(const char *key, const char *defaultText)
     if (translated == QString::fromUtf8(key))
         return QString::fromUtf8(defaultText);
     return translated;
+}
+
+QString interfaceLanguage()
+{
+    const char *key = kEntries[0].key;
+    if (QCoreApplication::translate("LocalizeModule", key) == QString::fromUtf8(key))
+        return QStringLiteral("en");
+    return QLocale().name().section(QLatin1Char('_'), 0, 0);
 }
 
 QString kCancel() { return lookup(kEntries[0].key, kEntries[0].defaultText); }

@@ -18,6 +18,9 @@ const QList<Entry> &entries();
 // The text for a lookup key and its default: the translation for the system language
 // (context "LocalizeModule", source text = the key) or else the default.
 QString lookup(const char *key, const char *defaultText);
+// The language the interface shows ("en" unless a translation is installed, then the
+// system language's code, "ja" for example).
+QString interfaceLanguage();
 
 QString kCancel();
 QString kSelect();

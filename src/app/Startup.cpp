@@ -7,6 +7,7 @@
 #include "app/AboutWindow.h"
 #include "app/App.h"
 #include "app/FileTypes1.h"
+#include "app/LocalizeModule.h"
 #include "app/MenuBar1.h"
 #include "app/WindowAccessors.h"
 #include "board/CMDModule.h"
@@ -16,6 +17,7 @@
 #include "compiler/ProgClass.h"
 #include "editor/find/SuggestionWindow.h"
 #include "editor/highlight/TQMBModule.h"
+#include "platform/Speech.h"
 #include "motion/MotionWindow.h"
 #include "pose/PoseWindow.h"
 #include "program/ProgramWindow.h"
@@ -31,6 +33,7 @@ bool App::Event_Open()
 {
     QKModule::Initilaize();
     USBNotificationClass::Install();
+    Speech::setInterfaceLanguage(LocalizeModule::interfaceLanguage());
     CMDModule::Initilize();
     if (!TQMBModule::Init())
         return false;

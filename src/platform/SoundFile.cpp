@@ -82,6 +82,30 @@ int openSound(const QString &path, FormatPtr &format, Error *error)
         fail(error, rc, QStringLiteral("the file holds no sound"));
         return rc;
     }
+    // A damaged header can claim a rate or a length that would take minutes and gigabytes
+    // to decode: such a track is refused before decoding starts.
+    const AVStream *stream = raw->streams[rc];
+    const AVCodecParameters *par = stream->codecpar;
+    if (par->sample_rate <= 0 || par->sample_rate > kMaxFileRate) {
+        fail(error, AVERROR_INVALIDDATA,
+             QStringLiteral("its header claims %1 samples a second, which no sound file holds").arg(par->sample_rate));
+        return AVERROR_INVALIDDATA;
+    }
+    if (par->ch_layout.nb_channels <= 0 || par->ch_layout.nb_channels > kMaxFileChannels) {
+        fail(error, AVERROR_INVALIDDATA,
+             QStringLiteral("its header claims %1 channels, which no sound file holds").arg(par->ch_layout.nb_channels));
+        return AVERROR_INVALIDDATA;
+    }
+    double seconds = -1;
+    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+        seconds = double(stream->duration) * av_q2d(stream->time_base);
+    else if (raw->duration != AV_NOPTS_VALUE && raw->duration > 0)
+        seconds = double(raw->duration) / AV_TIME_BASE;
+    if (seconds > kMaxSeconds) {
+        fail(error, AVERROR_INVALIDDATA,
+             QStringLiteral("it claims to last %1 hours, longer than this program reads").arg(seconds / 3600.0, 0, 'f', 1));
+        return AVERROR_INVALIDDATA;
+    }
     return rc;
 }
 
@@ -242,7 +266,7 @@ bool hasSound(const QString &path, Error *error)
     return openSound(path, format, error) >= 0;
 }
 
-bool read(const QString &path, Clip &clip, Error *error)
+bool read(const QString &path, Clip &clip, Error *error, const Progress &progress)
 {
     FormatPtr format;
     const int index = openSound(path, format, error);
@@ -290,7 +314,24 @@ bool read(const QString &path, Clip &clip, Error *error)
         return rc == AVERROR(EAGAIN) || rc == AVERROR_EOF;
     };
 
+    // The decoded bytes are bounded by the longest track read, whatever the packets claim.
+    const double maxBytes = kMaxSeconds * outRate * outChannels * 2;
+    const int64_t fileSize = format->pb ? avio_size(format->pb) : -1;
+    int packets = 0;
     while ((rc = av_read_frame(format.get(), packet.get())) >= 0) {
+        if (progress && ++packets % 64 == 0) {
+            const int64_t at = format->pb ? avio_tell(format->pb) : -1;
+            if (!progress(fileSize > 0 && at >= 0 ? std::min(1.0, double(at) / double(fileSize)) : 0.0)) {
+                av_packet_unref(packet.get());
+                fail(error, AVERROR_EXIT, QStringLiteral("the reading was stopped"));
+                return false;
+            }
+        }
+        if (double(pcm.size()) > maxBytes) {
+            av_packet_unref(packet.get());
+            fail(error, AVERROR_INVALIDDATA, QStringLiteral("it is longer than this program reads"));
+            return false;
+        }
         if (packet->stream_index == index) {
             // A damaged packet is skipped, as players do; the rest of the track still counts.
             if (avcodec_send_packet(decoder.get(), packet.get()) >= 0 && !drain()) {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVector>
 #include <cstdint>
+#include <functional>
 
 namespace SoundFile {
 
@@ -35,12 +36,23 @@ struct Error {
     QString text;
 };
 
-// Whether the file opens and holds a sound track.
+// What a sound file can hold: a track outside these is refused before it is decoded.
+constexpr int kMaxFileRate = 768000;           // samples per second
+constexpr int kMaxFileChannels = 64;
+constexpr double kMaxSeconds = 3.0 * 3600.0;  // decoded length
+
+// Whether the file opens and holds a sound track whose rate, channel count and length a
+// sound file can hold.
 bool hasSound(const QString &path, Error *error = nullptr);
 
+// Told the decoded share (0 to 1) now and then while a file is read; returning false
+// stops the reading.
+using Progress = std::function<bool(double done)>;
+
 // Decodes the file's first sound track whole, keeping its sample rate (48000 at most) and
-// at most two channels. False with the reason when the file holds no readable sound.
-bool read(const QString &path, Clip &clip, Error *error = nullptr);
+// at most two channels. False with the reason when the file holds no readable sound, when
+// its header claims what no sound file holds, or when progress said stop.
+bool read(const QString &path, Clip &clip, Error *error = nullptr, const Progress &progress = {});
 
 // The clip's samples in another format: 8-bit unsigned (128 is silence) or 16-bit signed
 // little-endian, at the given rate and channel count (1 or 2), mixed and resampled.

@@ -25,7 +25,26 @@ int collect(short *wav, int count, espeak_EVENT *events)
     return 0;
 }
 
+QString sInterfaceLanguage = QStringLiteral("en");
+
 } // namespace
+
+void Speech::setInterfaceLanguage(const QString &language)
+{
+    if (!language.isEmpty())
+        sInterfaceLanguage = language;
+}
+
+QString Speech::voiceForLanguage(const QList<Voice> &voices, const QString &language)
+{
+    const QString lang = language.toLower();
+    for (const Voice &v : voices) {
+        const QString l = v.language.toLower();
+        if (l == lang || l.startsWith(lang + QLatin1Char('-')))
+            return v.identifier;
+    }
+    return {};
+}
 
 Speech *Speech::shared()
 {
@@ -42,8 +61,12 @@ Speech::Speech() : mOutput(new SoundOutput(this))
         return;
     }
     espeak_SetSynthCallback(collect);
-    // The default voice stands in for the system voice the program was designed with.
-    if (espeak_SetVoiceByName("en") == EE_OK)
+    // A voice of the interface's language until the user picks another; English when the
+    // engine has none of that language.
+    QString voice = voiceForLanguage(voices(), sInterfaceLanguage);
+    if (voice.isEmpty())
+        voice = voiceForLanguage(voices(), QStringLiteral("en"));
+    if (!setVoice(voice) && espeak_SetVoiceByName("en") == EE_OK)
         mVoice = QStringLiteral("en");
 }
 
@@ -69,8 +92,11 @@ QList<Speech::Voice> Speech::voices() const
     for (int i = 0; list && list[i]; ++i) {
         if (!list[i]->identifier)
             continue;
+        // The languages are a priority byte and a name each; the first name is the main one.
+        const char *languages = list[i]->languages;
+        const QString language = languages && languages[0] ? QString::fromUtf8(languages + 1) : QString();
         out.append({QString::fromUtf8(list[i]->name ? list[i]->name : list[i]->identifier),
-                    QString::fromUtf8(list[i]->identifier)});
+                    QString::fromUtf8(list[i]->identifier), language});
     }
     return out;
 }

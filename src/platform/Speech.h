@@ -44,7 +44,15 @@ public:
     struct Voice {
         QString name;        // shown to the user
         QString identifier;  // what setVoice takes
+        QString language;    // the voice's first language, "en-gb", "ja", ...
     };
+
+    // The language of the user interface ("en", "ja", ...): until the user picks a voice,
+    // the engine speaks with the first voice of that language. Set before first use.
+    static void setInterfaceLanguage(const QString &language);
+    // The first voice (in the engine's order) whose language is the given one or one of
+    // its regional forms; "" when there is none.
+    static QString voiceForLanguage(const QList<Voice> &voices, const QString &language);
 
     // The program's one synthesiser.
     static Speech *shared();

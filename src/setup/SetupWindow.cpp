@@ -203,6 +203,7 @@ void SetupWindow::CreateControls()
     connect(mSaveTimer, &QTimer::timeout, this, &SetupWindow::SaveTimer_Action);
 
     mSlb = new QTableWidget(0, 2, content);
+    mSlb->setTabKeyNavigation(false);  // Tab moves on to the next control, arrows walk the rows
     mSlb->setObjectName(QStringLiteral("slb"));
     mSlb->setGeometry(11, 35, 240, 215);
     mSlb->horizontalHeader()->hide();

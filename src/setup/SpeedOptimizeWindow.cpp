@@ -76,6 +76,7 @@ void SpeedOptimizeWindow::Layout()
 QTableWidget *SpeedOptimizeWindow::makeList(int left, const QString &valueHeading)
 {
     auto *list = new QTableWidget(kRows, 2, this);
+    list->setTabKeyNavigation(false);  // Tab moves on to the next control, arrows walk the rows
     list->setGeometry(left, 30, 120, 373);
     list->setHorizontalHeaderLabels({QStringLiteral("#"), valueHeading});
     list->verticalHeader()->hide();

@@ -18,6 +18,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QProgressDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -423,17 +424,12 @@ void SoundWindow::Event_Open()
 {
     ms = Speech::shared();
     const QList<Speech::Voice> voices = ms->voices();
-    {
-        const QSignalBlocker block(mVoicePM);
-        for (const Speech::Voice &v : voices)
-            mVoicePM->addItem(v.name, v.identifier);
-        mVoicePM->setCurrentIndex(-1);
-    }
-    // The second voice of the list, as designed; the only one when there is just one.
-    if (mVoicePM->count() >= 2)
-        mVoicePM->setCurrentIndex(1);
-    else if (mVoicePM->count() == 1)
-        mVoicePM->setCurrentIndex(0);
+    // The menu shows the voice the program speaks with (the pose editor's too); it changes
+    // only when the user picks another.
+    const QSignalBlocker block(mVoicePM);
+    for (const Speech::Voice &v : voices)
+        mVoicePM->addItem(v.name, v.identifier);
+    mVoicePM->setCurrentIndex(mVoicePM->findData(ms->voice()));
 }
 
 void SoundWindow::soundEF_TextChange()
@@ -486,21 +482,28 @@ QString SoundWindow::ProposedName(const QString &recordText)
         name += (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
                     ? QLatin1Char('_')
                     : c;
-    return fitBytes(name, kNameMaxBytes - 4) + QStringLiteral(".wav");
+    return fitBytes(name, kNameMaxBytes - 7) + QStringLiteral("SCR.txt");
 }
 
 SoundWindow::RecordFiles SoundWindow::RecordFilesFor(const QString &chosenPath)
 {
     RecordFiles files;
     const QFileInfo chosen(chosenPath);
-    QString base = chosen.fileName();
+    const QString name = chosen.fileName();
+    QString base = name;
+    if (base.endsWith(QStringLiteral("SCR.txt"), Qt::CaseInsensitive))
+        base.chop(7);
     base.remove(QStringLiteral(".wav"), Qt::CaseInsensitive);
     // Only the chosen file's own name is used, so nothing can lead out of its folder.
     const QDir folder = chosen.absoluteDir();
+    files.scrTxt = folder.filePath(name);
     files.aif = folder.filePath(base + QStringLiteral(".aif"));
+    if (files.aif == files.scrTxt)
+        files.aif = folder.filePath(base + QStringLiteral("-speech.aif"));
     files.scrWav = folder.filePath(base + QStringLiteral("SCR.wav"));
-    files.scrTxt = folder.filePath(base + QStringLiteral("SCR.txt"));
-    files.ok = !chosen.fileName().isEmpty() && (base + QStringLiteral("SCR.wav")).toUtf8().size() <= kNameMaxBytes;
+    if (files.scrWav == files.scrTxt)
+        files.scrWav = folder.filePath(base + QStringLiteral("SCR-temp.wav"));
+    files.ok = !name.isEmpty() && (base + QStringLiteral("SCR-temp.wav")).toUtf8().size() <= kNameMaxBytes;
     return files;
 }
 
@@ -514,7 +517,9 @@ void SoundWindow::recordBB_Action()
     if (gSaveDialog)
         chosen = gSaveDialog(proposed);
     else
-        chosen = QFileDialog::getSaveFileName(this, QString(), proposed, FileTypes1::pAudioWav.nameFilter());
+        chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Save the board sound file"),
+                                              QDir(QKModule::TransferDataFolder()).filePath(proposed),
+                                              QStringLiteral("Board sound files (*SCR.txt);;All files (*)"));
     if (chosen.isEmpty())
         return;
     if (ms->isSpeaking())
@@ -539,7 +544,10 @@ void SoundWindow::recordBB_Action()
     SoundModule::ConvertToQkWAV(files.aif, files.scrWav, nullptr);
     if (!self)
         return;
-    finishConversion(files.scrWav, files.scrTxt);
+    if (finishConversion(files.scrWav, files.scrTxt))
+        Platform::message(QStringLiteral("The board sound file was saved as \"%1\"; the speech is kept in \"%2\".")
+                              .arg(QDir::toNativeSeparators(files.scrTxt), QFileInfo(files.aif).fileName()),
+                          this);
     mConverting = false;
 }
 
@@ -549,13 +557,10 @@ void SoundWindow::DoSetPlayFile(const QString &path)
 {
     SoundFile::Error error;
     bool enabled = false;
-    if (SoundFile::hasSound(path, &error)) {
+    SoundFile::Clip clip;
+    if (SoundFile::hasSound(path, &error) && readWithProgress(path, clip, &error)) {
         mPlayFile = path;
-        SoundFile::Clip clip;
-        if (SoundFile::read(path, clip, &error))
-            mSoundMP->setClip(std::move(clip));
-        else
-            mSoundMP->setClip(std::nullopt);
+        mSoundMP->setClip(std::move(clip));
         mFnameLV->setText(QFileInfo(path).fileName());
         enabled = true;
     } else {
@@ -573,13 +578,32 @@ void SoundWindow::DoSetPlayFile(const QString &path)
                           this);
 }
 
+bool SoundWindow::readWithProgress(const QString &path, SoundFile::Clip &clip, SoundFile::Error *error)
+{
+    // A long file takes a while to decode: a progress window appears after half a second
+    // and lets the user stop; the window keeps answering meanwhile.
+    QProgressDialog progress(QStringLiteral("Reading \"%1\"...").arg(QFileInfo(path).fileName()),
+                             LocalizeModule::kCancel(), 0, 1000, this);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    const bool ok = SoundFile::read(path, clip, error, [&progress](double done) {
+        progress.setValue(int(done * 1000));
+        return !progress.wasCanceled();
+    });
+    progress.close();
+    return ok;
+}
+
 void SoundWindow::selectBB_Action()
 {
     QString path;
     if (gOpenDialog)
         path = gOpenDialog();
     else
-        path = QFileDialog::getOpenFileName(this, QString(), QString(), FileTypes1::pAny.nameFilter());
+        path = QFileDialog::getOpenFileName(this, QString(), QKModule::TransferDataFolder(),
+                                            FileTypes1::pAny.nameFilter());
     if (!path.isEmpty())
         DoSetPlayFile(path);
 }
@@ -628,18 +652,24 @@ void SoundWindow::convertBB_Action()
     SoundModule::ConvertToQkWAV(mPlayFile, temp, movie ? &*movie : nullptr);
     if (!self)
         return;
-    finishConversion(temp, folder.filePath(base + QStringLiteral("SCR.txt")));
+    const QString target = folder.filePath(base + QStringLiteral("SCR.txt"));
+    if (finishConversion(temp, target))
+        Platform::message(
+            QStringLiteral("The board sound file was saved as \"%1\".").arg(QDir::toNativeSeparators(target)), this);
     mConverting = false;
 }
 
-void SoundWindow::finishConversion(const QString &written, const QString &target)
+bool SoundWindow::finishConversion(const QString &written, const QString &target)
 {
     if (!QFile::exists(written))
-        return;  // the conversion has told the user why
-    if (!QFile::rename(written, target))
+        return false;  // the conversion has told the user why
+    if (!QFile::rename(written, target)) {
         Platform::message(QStringLiteral("\"%1\" already exists and was kept; the converted sound is in \"%2\".")
                               .arg(QFileInfo(target).fileName(), QFileInfo(written).fileName()),
                           this);
+        return false;
+    }
+    return true;
 }
 
 void SoundWindow::cutBB_Action()

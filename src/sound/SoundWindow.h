@@ -77,6 +77,9 @@ public:
 
     // ---- methods ----
     void DoSetPlayFile(const QString &path);
+    // Decodes a sound file with a progress window when it takes long; false with the
+    // reason when it cannot be read or the user stopped it.
+    bool readWithProgress(const QString &path, SoundFile::Clip &clip, SoundFile::Error *error);
     void DoTimeChange(int32_t index);
     void DoExecute();
 
@@ -107,10 +110,14 @@ public:
     // The text Record speaks: line ends as blanks, a final dot and outer white space gone,
     // at most 251 characters.
     static QString RecordText(const QString &text);
-    // The file name Record proposes: the record text made safe as one file name (no
-    // folder separators, no control characters, at most 255 bytes) + ".wav".
+    // The file name Record proposes for the board sound file: the record text made safe as
+    // one file name (no folder separators, no control characters, at most 255 bytes) +
+    // "SCR.txt".
     static QString ProposedName(const QString &recordText);
-    // The files of one recording for the name chosen in the save dialog, all in its folder.
+    // The files of one recording for the name chosen in the save dialog, all in its folder:
+    // the board sound file under the chosen name itself, the speech as <base>.aif beside it
+    // (base: the name without "SCR.txt", or without every ".wav") and the temporary
+    // <base>SCR.wav the conversion writes first.
     struct RecordFiles {
         QString aif, scrWav, scrTxt;
         bool ok = false;  // false when the names would be too long for the file system
@@ -139,8 +146,9 @@ private:
     void voicePM_Change();
     bool GroupBox3_DropObject(const QList<QUrl> &urls);
     QString fieldText() const;
-    // Renames a finished conversion, telling the user when the name is taken.
-    void finishConversion(const QString &written, const QString &target);
+    // Renames a finished conversion, telling the user when the name is taken; true when
+    // the file has its name.
+    bool finishConversion(const QString &written, const QString &target);
 
     QGroupBox *mGroupBox1 = nullptr;
     QLabel *mLabel1 = nullptr;

@@ -33,8 +33,17 @@ namespace {
 constexpr std::array<int, 12> kRightCardTop{51, 78, 109, 136, 166, 26, 191, 216, 241, 296, 326, 271};
 constexpr int kCardWidth = 170;
 constexpr int kCardHeight = 25;
-constexpr int kFieldWidth = 45;
 constexpr int kFieldHeight = 22;
+
+// Field places on the 170-pixel card, from the card's left edge. The left column reads
+// label, current, temperature, voltage; the right column is its mirror with the label at
+// the right. The widths hold the widest value a servo can report (16383) with its unit.
+constexpr int kLabelWidth = 22;
+constexpr int kCurrentWidth = 54;
+constexpr int kTemperatureWidth = 47;
+constexpr int kVoltageWidth = 47;
+// The field texts are set a little narrower than the font's normal width.
+constexpr int kFieldStretch = 80;
 
 const QColor kCurrentColour(0xFF, 0xB9, 0xB9);
 const QColor kTemperatureColour(0xC3, 0xFF, 0xCC);
@@ -43,6 +52,7 @@ const QColor kStripe(237, 243, 254);
 
 const QString kDegreeC = QString(QChar(0x00BA)) + QLatin1Char('C');
 
+// The top of servo card i (0 to 23); the total card has a place of its own.
 int cardTop(int i)
 {
     return i < 12 ? kRightCardTop[size_t(i)] : kRightCardTop[size_t(23 - i)];
@@ -171,9 +181,8 @@ void StatusWindow::CreateControls()
 
 void StatusWindow::makeCard(int i)
 {
-    QRect r(i < 12 ? 355 : 0, cardTop(i), kCardWidth, kCardHeight);
-    if (i == kCards - 1)
-        r = QRect(170, 356, 185, 26);
+    const QRect r = i == kCards - 1 ? QRect(170, 356, 185, 26)
+                                    : QRect(i < 12 ? 355 : 0, cardTop(i), kCardWidth, kCardHeight);
     mStatusLinkPP[size_t(i)] = make<QWidget>(mContent, mPagePanel1, indexed("StatusLinkPP", i), r.x(), r.y(),
                                               r.width(), r.height());
 }
@@ -182,35 +191,44 @@ void StatusWindow::makeCardField(std::array<QLineEdit *, kCards> &fields, const 
 {
     const bool current = &fields == &mDenRyuEF;
     const bool temperature = &fields == &mOnDoEF;
+    const bool total = i == kCards - 1;
     int left = 0;
-    int width = kFieldWidth;
-    int top = cardTop(i) + 2;
+    int width = current ? kCurrentWidth : temperature ? kTemperatureWidth : kVoltageWidth;
     QString designer;
     QColor colour;
     if (current) {
-        left = i < 12 ? 355 : 32;
+        left = i < 12 ? 0 : kLabelWidth;
         designer = QStringLiteral("25mA");
         colour = kCurrentColour;
     } else if (temperature) {
-        left = i < 12 ? 401 : 78;
+        left = i < 12 ? kCurrentWidth : kLabelWidth + kCurrentWidth;
         designer = QStringLiteral("40") + kDegreeC;
         colour = kTemperatureColour;
     } else {
-        left = i < 12 ? 447 : 124;
+        left = i < 12 ? kCurrentWidth + kTemperatureWidth : kLabelWidth + kCurrentWidth + kTemperatureWidth;
         designer = QStringLiteral("7.35V");
         colour = kVoltageColour;
     }
-    if (i == kCards - 1) {
-        top = 358;
-        left = current ? 173 : temperature ? 263 : 309;
-        width = current ? 55 : kFieldWidth;
+    int top = 358;
+    if (total) {
+        // The total card holds the sum of 24 currents: its current field is the widest.
+        left = current ? 171 : temperature ? 261 : 308;
+        width = current ? 58 : kTemperatureWidth;
+    } else {
+        left += i < 12 ? 355 : 0;
+        top = cardTop(i) + 2;
     }
     auto *field = make<QLineEdit>(mContent, mStatusLinkPP[size_t(i)], indexed(name, i), left, top, width,
                                   kFieldHeight);
     setTextSize(field, 11);
+    QFont font = field->font();
+    font.setStretch(kFieldStretch);
+    field->setFont(font);
     field->setReadOnly(true);
     field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     field->setAttribute(Qt::WA_MacShowFocusRect, false);
+    // Shown, not edited: no focus (and no focus frame) until the user clicks into one.
+    field->setFocusPolicy(Qt::ClickFocus);
     field->setText(designer);
     setBackground(field, colour);
     fields[size_t(i)] = field;
@@ -218,9 +236,9 @@ void StatusWindow::makeCardField(std::array<QLineEdit *, kCards> &fields, const 
 
 void StatusWindow::makeCardLabel(int i)
 {
-    QRect r(i < 12 ? 495 : 0, cardTop(i) + 5, 30, 20);
-    if (i == kCards - 1)
-        r = QRect(231, 361, 30, 20);
+    const QRect r = i == kCards - 1 ? QRect(229, 361, 32, 20)
+                                    : QRect(i < 12 ? 355 + kCardWidth - kLabelWidth : 0, cardTop(i) + 5,
+                                            kLabelWidth, 20);
     auto *label = make<QLabel>(mContent, mStatusLinkPP[size_t(i)], indexed("rvLv", i), r.x(), r.y(), r.width(),
                                r.height());
     setTextSize(label, 11, true);
@@ -329,6 +347,7 @@ void StatusWindow::_CreateControls4()
         auto *field = make<QLineEdit>(mContent, mPagePanel2, indexed("D1EF", k), left, upper ? 403 : 423, 20, 20);
         setTextSize(field, 11);
         field->setReadOnly(true);
+        field->setFocusPolicy(Qt::ClickFocus);
         field->setAlignment(Qt::AlignCenter);
         setBackground(field, colour);
         // Inputs the board does not wire to a pin are still written, never shown.
@@ -377,6 +396,7 @@ void StatusWindow::_CreateControls5()
         auto *field = make<QLineEdit>(mContent, panel, indexed("A1EF", i), 200 + 30 * (7 - i), 456, 30, 20);
         setTextSize(field, 11);
         field->setReadOnly(true);
+        field->setFocusPolicy(Qt::ClickFocus);
         field->setAlignment(Qt::AlignCenter);
         setBackground(field, colour);
         if (i == 0 || i == 5) {
@@ -409,6 +429,7 @@ void StatusWindow::_CreateControls5()
     connect(mAInputTimer, &QTimer::timeout, this, &StatusWindow::AInputTimer_Action);
 
     mVlb = make<QTableWidget>(mContent, mContent, QStringLiteral("vlb"), 534, 0, 360, 440);
+    mVlb->setTabKeyNavigation(false);  // Tab moves on to the next control, arrows walk the rows
     setTextSize(mVlb, 11);
 
     mSeparator1 = make<QFrame>(mContent, mContent, QStringLiteral("Separator1"), 5, 396, 515, 4);

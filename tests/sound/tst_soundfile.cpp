@@ -6,6 +6,7 @@
 #include "sound/SoundModule.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -272,5 +273,62 @@ TEST_F(SoundConversion, AiffAndWaveFilesReadBackThroughTheDecoder)
     SoundFile::Error error;
     EXPECT_FALSE(SoundFile::hasSound(path("nothing.here"), &error));
     EXPECT_LT(error.code, 0);
+    EXPECT_FALSE(error.text.isEmpty());
+}
+
+TEST_F(SoundConversion, HeadersClaimingWhatNoSoundFileHoldsAreRefusedQuickly)
+{
+    // Small WAVE files whose headers claim an absurd rate, channel count or length. Each
+    // is refused with its reason before decoding, not after minutes and gigabytes.
+    const auto wave = [](int rate, int channels, quint32 dataBytes) {
+        QByteArray bytes = SoundFile::wavBytes(QByteArray(12, char(0x80)), rate, channels, 8);
+        qToLittleEndian<quint32>(dataBytes, bytes.data() + 40);
+        return bytes;
+    };
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        const char *reason;
+    } cases[] = {
+        {"two billion samples a second", wave(2000000000, 1, 12), "samples a second"},
+        {"a thousand channels", wave(8000, 1000, 12), "channels"},
+        {"four gigabytes at 8000 bytes a second", wave(8000, 1, 0xFFFFFFF0u), "hours"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.bytes.size(), 56);
+        QFile f(path("absurd.wav"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        QElapsedTimer timer;
+        timer.start();
+        SoundFile::Error error;
+        EXPECT_FALSE(SoundFile::hasSound(f.fileName(), &error));
+        EXPECT_TRUE(error.text.contains(c.reason)) << error.text.toStdString();
+        Clip clip;
+        EXPECT_FALSE(SoundFile::read(f.fileName(), clip, &error));
+        EXPECT_TRUE(clip.isEmpty());
+        // Generous for a loaded machine; the unchecked decode took 24 s and more.
+        EXPECT_LT(timer.elapsed(), 8000);
+    }
+}
+
+TEST_F(SoundConversion, ReadingStopsWhenProgressSaysSo)
+{
+    ASSERT_TRUE(writeSourceWav(path("long.wav"), tone(48000, 2, 20.0, 440, 8000)));
+    int calls = 0;
+    double last = -1;
+    bool ordered = true;
+    Clip clip;
+    SoundFile::Error error;
+    EXPECT_FALSE(SoundFile::read(path("long.wav"), clip, &error, [&](double done) {
+        ordered = ordered && done >= last && done <= 1.0;
+        last = done;
+        return ++calls < 3;
+    }));
+    EXPECT_EQ(calls, 3);
+    EXPECT_TRUE(ordered);
+    EXPECT_TRUE(clip.isEmpty());
     EXPECT_FALSE(error.text.isEmpty());
 }

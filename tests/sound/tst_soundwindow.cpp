@@ -339,7 +339,7 @@ TEST(SoundRecordNames, TextCleanUpAndNamesStayInTheirFolder)
         EXPECT_EQ(SoundWindow::RecordText(t.text), QString(t.record));
     }
     EXPECT_EQ(SoundWindow::RecordText(QString(300, 'a')).size(), 251);
-    EXPECT_EQ(SoundWindow::ProposedName("Hello world"), "Hello world.wav");
+    EXPECT_EQ(SoundWindow::ProposedName("Hello world"), "Hello worldSCR.txt");
 
     // A typed name never becomes a path, and never exceeds what a file name can hold.
     const QString sneaky = SoundWindow::ProposedName("../../etc/passwd\x01");
@@ -347,19 +347,29 @@ TEST(SoundRecordNames, TextCleanUpAndNamesStayInTheirFolder)
     EXPECT_EQ(QFileInfo(QDir("/tmp/box").filePath(sneaky)).absolutePath(), "/tmp/box");
     const QString wide = SoundWindow::ProposedName(QString(251, QChar(0x3042)));
     EXPECT_LE(wide.toUtf8().size(), 255);
-    EXPECT_TRUE(wide.endsWith(".wav"));
+    EXPECT_TRUE(wide.endsWith("SCR.txt"));
 
+    // The board sound file is the file the dialog names; the speech and the temporary
+    // file take other names beside it.
     const struct {
         const char *chosen;
-        const char *base;
-    } bases[] = {{"/tmp/box/Talk.wav", "Talk"}, {"/tmp/box/Talk.wav.wav", "Talk"}, {"/tmp/box/TALK.WAV", "TALK"}};
-    for (const auto &b : bases) {
-        SCOPED_TRACE(b.chosen);
-        const SoundWindow::RecordFiles f = SoundWindow::RecordFilesFor(b.chosen);
+        const char *aif, *scrWav;
+    } names[] = {{"TalkSCR.txt", "Talk.aif", "TalkSCR.wav"},
+                 {"talkscr.TXT", "talk.aif", "talkSCR.wav"},
+                 {"Talk.wav", "Talk.aif", "TalkSCR.wav"},
+                 {"Talk.wav.wav", "Talk.aif", "TalkSCR.wav"},
+                 {"TALK.WAV", "TALK.aif", "TALKSCR.wav"},
+                 {"Talk.aif", "Talk-speech.aif", "Talk.aifSCR.wav"},
+                 {"TalkSCR.wav", "TalkSCR.aif", "TalkSCRSCR.wav"},
+                 {"Talk", "Talk.aif", "TalkSCR.wav"}};
+    for (const auto &n : names) {
+        SCOPED_TRACE(n.chosen);
+        const SoundWindow::RecordFiles f = SoundWindow::RecordFilesFor(QString("/tmp/box/") + n.chosen);
         EXPECT_TRUE(f.ok);
-        EXPECT_EQ(f.aif, QString("/tmp/box/%1.aif").arg(b.base));
-        EXPECT_EQ(f.scrWav, QString("/tmp/box/%1SCR.wav").arg(b.base));
-        EXPECT_EQ(f.scrTxt, QString("/tmp/box/%1SCR.txt").arg(b.base));
+        EXPECT_EQ(f.scrTxt, QString("/tmp/box/") + n.chosen);
+        EXPECT_EQ(f.aif, QString("/tmp/box/") + n.aif);
+        EXPECT_EQ(f.scrWav, QString("/tmp/box/") + n.scrWav);
+        EXPECT_NE(f.scrWav, f.scrTxt);
     }
     const SoundWindow::RecordFiles climbing = SoundWindow::RecordFilesFor("/tmp/box/../../x.wav");
     EXPECT_EQ(QFileInfo(climbing.aif).absolutePath(), "/");
@@ -377,13 +387,18 @@ TEST_F(SoundWindowTest, RecordWritesTheSpeechAndTheBoardFile)
     c.setPosition(17, QTextCursor::KeepAnchor);
     w->soundEF()->setTextCursor(c);
 
-    saveAnswer = dir.filePath("Talk.wav");
+    saveAnswer = dir.filePath("TalkSCR.txt");
     w->recordBB_Action();
-    EXPECT_EQ(proposed, QStringList{"Good bye.wav"});
-    EXPECT_TRUE(messages.isEmpty()) << messages.join("; ").toStdString();
+    EXPECT_EQ(proposed, QStringList{"Good byeSCR.txt"});
+    // The file the dialog named is written, and the user is told where both files are.
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QDir::toNativeSeparators(dir.filePath("TalkSCR.txt"))))
+        << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains("Talk.aif"));
+    messages.clear();
     EXPECT_TRUE(QFile::exists(dir.filePath("Talk.aif")));
     EXPECT_FALSE(QFile::exists(dir.filePath("TalkSCR.wav")));
-    EXPECT_FALSE(QFile::exists(dir.filePath("Talk.wav")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"Talk.aif", "TalkSCR.txt"}));
     const SoundFile::WavInfo board = SoundFile::parseWav(readAll(dir.filePath("TalkSCR.txt")));
     ASSERT_TRUE(board.valid);
     EXPECT_EQ(board.sampleRate, 11025);
@@ -400,7 +415,7 @@ TEST_F(SoundWindowTest, RecordWritesTheSpeechAndTheBoardFile)
     // A cancelled dialog writes nothing; a busy synthesiser neither.
     saveAnswer.clear();
     w->recordBB_Action();
-    saveAnswer = dir.filePath("Other.wav");
+    saveAnswer = dir.filePath("OtherSCR.txt");
     Speech::shared()->setBusyForTest(true);
     w->recordBB_Action();
     w->speechBB_Action();
@@ -408,14 +423,29 @@ TEST_F(SoundWindowTest, RecordWritesTheSpeechAndTheBoardFile)
     EXPECT_FALSE(QFile::exists(dir.filePath("Other.aif")));
 }
 
-TEST_F(SoundWindowTest, OpeningSelectsTheSecondVoiceForEveryone)
+TEST_F(SoundWindowTest, OpeningShowsTheVoiceInUseAndOnlyAPickChangesIt)
 {
     if (w->voicePM()->count() < 2)
         GTEST_SKIP() << "fewer than two voices installed";
-    EXPECT_EQ(w->voicePM()->currentIndex(), 1);
-    EXPECT_EQ(Speech::shared()->voice(), w->voicePM()->itemData(1).toString());
-    w->voicePM()->setCurrentIndex(0);
-    EXPECT_EQ(Speech::shared()->voice(), w->voicePM()->itemData(0).toString());
+    Speech *speech = Speech::shared();
+    // The program speaks English, the interface's language, and the menu shows that voice.
+    const QList<Speech::Voice> voices = speech->voices();
+    const auto voice = std::find_if(voices.begin(), voices.end(),
+                                    [&](const Speech::Voice &v) { return v.identifier == speech->voice(); });
+    ASSERT_NE(voice, voices.end());
+    EXPECT_TRUE(voice->language == "en" || voice->language.startsWith("en-")) << voice->language.toStdString();
+    EXPECT_EQ(w->voicePM()->currentData().toString(), speech->voice());
+
+    // A pick changes the voice for the whole program; reopening shows the pick, unchanged.
+    const int other = w->voicePM()->currentIndex() == 0 ? 1 : 0;
+    w->voicePM()->setCurrentIndex(other);
+    const QString picked = w->voicePM()->itemData(other).toString();
+    EXPECT_EQ(speech->voice(), picked);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    w = SoundWindow::instance();
+    EXPECT_EQ(speech->voice(), picked);
+    EXPECT_EQ(w->voicePM()->currentData().toString(), picked);
 }
 
 TEST_F(SoundWindowTest, SpeakingAloudWithoutASoundOutputIsReportedNotFatal)
@@ -462,7 +492,11 @@ TEST_F(SoundWindowTest, ChosenFileConvertsBesideItWithTheUsersCuts)
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
     stale.close();
     w->convertBB_Action();
-    EXPECT_TRUE(messages.isEmpty()) << messages.join("; ").toStdString();
+    // The user is told where the board file went.
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], QString("The board sound file was saved as \"%1\".")
+                               .arg(QDir::toNativeSeparators(dir.filePath("voiceSCR.txt"))));
+    messages.clear();
     EXPECT_FALSE(QFile::exists(dir.filePath("TempSCR.wav")));
     const SoundFile::WavInfo board = SoundFile::parseWav(readAll(dir.filePath("voiceSCR.txt")));
     ASSERT_TRUE(board.valid);

@@ -169,22 +169,22 @@ TEST_F(StatusWindowTest, ControlsStandAtTheirPlaces)
     const Case cases[] = {
         {"PagePanel1", lw->PagePanel1(), {0, 0, 525, 395}},
         {"card R1", lw->StatusLinkPP(0), {355, 51, 170, 25}},
-        {"R1 current", lw->denRyuEF(0), {355, 53, 45, 22}},
-        {"R1 temperature", lw->onDoEF(0), {401, 53, 45, 22}},
-        {"R1 voltage", lw->denAtsuEF(0), {447, 53, 45, 22}},
-        {"R1 label", lw->rvLv(0), {495, 56, 30, 20}},
+        {"R1 current", lw->denRyuEF(0), {355, 53, 54, 22}},
+        {"R1 temperature", lw->onDoEF(0), {409, 53, 47, 22}},
+        {"R1 voltage", lw->denAtsuEF(0), {456, 53, 47, 22}},
+        {"R1 label", lw->rvLv(0), {503, 56, 22, 20}},
         {"card R6 on top", lw->StatusLinkPP(5), {355, 26, 170, 25}},
         {"card R12 between R9 and R10", lw->StatusLinkPP(11), {355, 271, 170, 25}},
-        {"R12 label", lw->rvLv(11), {495, 276, 30, 20}},
+        {"R12 label", lw->rvLv(11), {503, 276, 22, 20}},
         {"card R19", lw->StatusLinkPP(18), {0, 26, 170, 25}},
-        {"R24 label", lw->rvLv(23), {0, 56, 30, 20}},
-        {"R24 current", lw->denRyuEF(23), {32, 53, 45, 22}},
-        {"R14 voltage", lw->denAtsuEF(13), {124, 328, 45, 22}},
+        {"R24 label", lw->rvLv(23), {0, 56, 22, 20}},
+        {"R24 current", lw->denRyuEF(23), {22, 53, 54, 22}},
+        {"R14 voltage", lw->denAtsuEF(13), {123, 328, 47, 22}},
         {"total card", lw->StatusLinkPP(24), {170, 356, 185, 26}},
-        {"total current", lw->denRyuEF(24), {173, 358, 55, 22}},
-        {"total label", lw->rvLv(24), {231, 361, 30, 20}},
-        {"total temperature", lw->onDoEF(24), {263, 358, 45, 22}},
-        {"total voltage", lw->denAtsuEF(24), {309, 358, 45, 22}},
+        {"total current", lw->denRyuEF(24), {171, 358, 58, 22}},
+        {"total label", lw->rvLv(24), {229, 361, 32, 20}},
+        {"total temperature", lw->onDoEF(24), {261, 358, 47, 22}},
+        {"total voltage", lw->denAtsuEF(24), {308, 358, 47, 22}},
         {"Canvas1", lw->Canvas1(), {170, 26, 185, 330}},
         {"StatusLinkBB", lw->StatusLinkBB(), {211, 326, 110, 22}},
         {"Label5", lw->Label5(), {201, 6, 120, 20}},
@@ -270,6 +270,51 @@ TEST_F(StatusWindowTest, MemoryMapRowsStripesAndPresets)
 }
 
 // ---------------------------------------------------------------------------------------
+
+// Whether the whole text fits the field's text area (a line edit keeps 2 pixels on either
+// side inside its frame and cuts a longer text on the left when it is right-aligned).
+bool textFits(const QLineEdit *field, const QString &text)
+{
+    const QMargins m = field->textMargins();
+    const int room = field->contentsRect().width() - m.left() - m.right() - 4;
+    return field->fontMetrics().horizontalAdvance(text) <= room;
+}
+
+TEST_F(StatusWindowTest, TheWidestValuesFitTheirFieldsWithTheirUnits)
+{
+    // Every word at its largest (16383): 16383 mA, 16383 degrees and 163.83 V each, and
+    // the total card's sum of 24 currents (393192 mA) with the averages.
+    lw->SetStatusData(QByteArray(288, char(0xFF)));
+    EXPECT_EQ(lw->denRyuEF(0)->text(), QStringLiteral("16383mA"));
+    EXPECT_EQ(lw->onDoEF(0)->text(), QStringLiteral("16383") + kC);
+    EXPECT_EQ(lw->denAtsuEF(0)->text(), QStringLiteral("163.83V"));
+    EXPECT_EQ(lw->denRyuEF(24)->text(), QStringLiteral("393192mA"));
+    for (int i = 0; i < 25; ++i) {
+        SCOPED_TRACE(i);
+        for (const QLineEdit *field : {lw->denRyuEF(i), lw->onDoEF(i), lw->denAtsuEF(i)}) {
+            EXPECT_TRUE(textFits(field, field->text())) << field->objectName().toStdString() << " "
+                                                        << field->text().toStdString();
+            // Shown values take no focus from the keyboard, so none opens with a focus frame.
+            EXPECT_FALSE(field->focusPolicy() & Qt::TabFocus);
+        }
+        EXPECT_LE(lw->rvLv(i)->fontMetrics().horizontalAdvance(lw->rvLv(i)->text()), lw->rvLv(i)->width());
+    }
+    // A four-digit current, the case that once lost its first digit.
+    lw->denRyuEF(3)->setText(QStringLiteral("1050mA"));
+    EXPECT_TRUE(textFits(lw->denRyuEF(3), lw->denRyuEF(3)->text()));
+}
+
+TEST_F(StatusWindowTest, TabLeavesTheMemoryList)
+{
+    lw->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(lw));
+    lw->vlb()->setFocus();
+    lw->vlb()->setCurrentCell(3, 0);
+    ASSERT_TRUE(lw->vlb()->hasFocus());
+    QTest::keyClick(lw->vlb(), Qt::Key_Tab);
+    EXPECT_FALSE(lw->vlb()->hasFocus());
+    EXPECT_EQ(lw->vlb()->currentRow(), 3);
+}
 
 TEST_F(StatusWindowTest, AcquireReadsTheServoStatusIntoTheCards)
 {
