@@ -38,10 +38,10 @@ constexpr int kFieldHeight = 22;
 // Field places on the 170-pixel card, from the card's left edge. The left column reads
 // label, current, temperature, voltage; the right column is its mirror with the label at
 // the right. The widths hold the widest value a servo can report (16383) with its unit.
-constexpr int kLabelWidth = 22;
-constexpr int kCurrentWidth = 54;
+constexpr int kLabelWidth = 24;
+constexpr int kCurrentWidth = 53;
 constexpr int kTemperatureWidth = 47;
-constexpr int kVoltageWidth = 47;
+constexpr int kVoltageWidth = 46;
 // The field texts are set a little narrower than the font's normal width.
 constexpr int kFieldStretch = 80;
 
@@ -213,7 +213,7 @@ void StatusWindow::makeCardField(std::array<QLineEdit *, kCards> &fields, const 
     if (total) {
         // The total card holds the sum of 24 currents: its current field is the widest.
         left = current ? 171 : temperature ? 261 : 308;
-        width = current ? 58 : kTemperatureWidth;
+        width = current ? 58 : 47;
     } else {
         left += i < 12 ? 355 : 0;
         top = cardTop(i) + 2;

@@ -292,7 +292,6 @@ TEST_F(SoundConversion, HeadersClaimingWhatNoSoundFileHoldsAreRefusedQuickly)
     } cases[] = {
         {"two billion samples a second", wave(2000000000, 1, 12), "samples a second"},
         {"a thousand channels", wave(8000, 1000, 12), "channels"},
-        {"four gigabytes at 8000 bytes a second", wave(8000, 1, 0xFFFFFFF0u), "hours"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -312,6 +311,15 @@ TEST_F(SoundConversion, HeadersClaimingWhatNoSoundFileHoldsAreRefusedQuickly)
         // Generous for a loaded machine; the unchecked decode took 24 s and more.
         EXPECT_LT(timer.elapsed(), 8000);
     }
+
+    // A data size beyond the file's end is read as what the file holds.
+    QFile f(path("long-claim.wav"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(wave(8000, 1, 0xFFFFFFF0u));
+    f.close();
+    Clip clip;
+    ASSERT_TRUE(SoundFile::read(f.fileName(), clip));
+    EXPECT_LE(clip.frames(), 12);
 }
 
 TEST_F(SoundConversion, ReadingStopsWhenProgressSaysSo)

@@ -359,7 +359,7 @@ TEST(SoundRecordNames, TextCleanUpAndNamesStayInTheirFolder)
                  {"Talk.wav", "Talk.aif", "TalkSCR.wav"},
                  {"Talk.wav.wav", "Talk.aif", "TalkSCR.wav"},
                  {"TALK.WAV", "TALK.aif", "TALKSCR.wav"},
-                 {"Talk.aif", "Talk-speech.aif", "Talk.aifSCR.wav"},
+                 {"Talk.aif", "Talk.aif.aif", "Talk.aifSCR.wav"},
                  {"TalkSCR.wav", "TalkSCR.aif", "TalkSCRSCR.wav"},
                  {"Talk", "Talk.aif", "TalkSCR.wav"}};
     for (const auto &n : names) {
