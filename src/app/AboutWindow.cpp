@@ -94,20 +94,20 @@ void AboutWindow::_CreateControls0()
 
     mLabel1 = blackLabel(this);
     QFont notice = mLabel1->font();
-    notice.setPointSize(11);
+    // Size 11 in pixels, as the box is laid out in pixels: four lines at full spacing fill
+    // the 60-pixel label without touching each other.
+    notice.setPixelSize(11);
     notice.setBold(false);
     notice.setItalic(false);
     notice.setUnderline(false);
     mLabel1->setFont(notice);
     mLabel1->setWordWrap(true);
     mLabel1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    // Four lines at 11 points fill the 60-pixel label only with slightly tighter lines.
     QStringList lines = makerNotice().split(QLatin1Char('\n'));
     for (QString &line : lines)
         line = line.toHtmlEscaped();
     mLabel1->setTextFormat(Qt::RichText);
-    mLabel1->setText(QStringLiteral("<div style=\"line-height:82%\">") + lines.join(QStringLiteral("<br>"))
-                     + QStringLiteral("</div>"));
+    mLabel1->setText(lines.join(QStringLiteral("<br>")));
     mLabel1->setGeometry(13, 108, 139, 60);
 
     mLabel2 = blackLabel(this);

@@ -9,6 +9,7 @@
 #include "app/FileTypes1.h"
 #include "app/LocalizeModule.h"
 #include "app/MenuBar1.h"
+#include "app/Resources.h"
 #include "app/WindowAccessors.h"
 #include "board/CMDModule.h"
 #include "board/ControllerWindow.h"
@@ -28,6 +29,8 @@
 #include "status/StatusWindow.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
 
 bool App::Event_Open()
 {
@@ -58,6 +61,9 @@ void registerWindows()
 void _EarlyStartup()
 {
     FileTypes1::_Initialize();
+    // Every window shows the program's icon: the robot head of the logo.
+    if (Resources::Picture logo = Resources::ZorvaneLogo())
+        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(logo->copy(4, 12, 56, 56))));
     App::_NewAppInstance();
     registerWindows();
     // The controller window runs fixed programs (the sit-down) through the compiler.

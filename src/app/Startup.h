@@ -4,7 +4,8 @@ class QApplication;
 
 namespace Startup {
 
-// File types, the application object with its menu bar, the window accessors.
+// File types, the program's icon for every window, the application object with its menu
+// bar, the window accessors.
 void _EarlyStartup();
 void registerWindows();
 // Shows the controller window (creating it unless the preferences step already has).

@@ -3,6 +3,7 @@
 #include "app/LocalizeModule.h"
 #include "app/WinPosClass.h"
 #include "platform/ShiftJis.h"
+#include "platform/Ui.h"
 #include "robotdata/NumberText.h"
 #include "robotstate/RobotState.h"
 
@@ -352,7 +353,8 @@ void installDefaults()
     gSDCardNum = 1;
 }
 
-void applyLine(QByteArrayView line)
+// Applies one "key=value" line; false when the key is none of the settings.
+bool applyLine(QByteArrayView line)
 {
     const qsizetype eq = line.indexOf('=');
     const QByteArrayView key = eq < 0 ? line : line.first(eq);
@@ -361,9 +363,21 @@ void applyLine(QByteArrayView line)
     for (const Row &row : rowTable()) {
         if (QByteArrayView(row.key).compare(key, Qt::CaseInsensitive) == 0) {
             row.read(value);
-            return;
+            return true;
         }
     }
+    return false;
+}
+
+// Moves an unreadable settings file out of the way as "Prefer.txt.bad" (or ".bad2", ...
+// when that name is taken), so the defaults written next do not destroy it. The name it
+// got, or "" when it could not be moved.
+QString keepBadFile(const QString &file)
+{
+    QString bad = file + QStringLiteral(".bad");
+    for (int n = 2; QFileInfo::exists(bad) || QFileInfo(bad).isSymLink(); ++n)
+        bad = file + QStringLiteral(".bad%1").arg(n);
+    return QFile::rename(file, bad) ? bad : QString();
 }
 
 void afterRead()
@@ -472,14 +486,40 @@ bool PreferRead()
 {
     const QString file = AppPrefFile();
     installDefaults();
-    if (!QFileInfo::exists(file)) {
+    const QFileInfo info(file);
+    if (!info.exists() && !info.isSymLink()) {
         PreferWrite();
         return false;
     }
+    if (info.isDir()) {
+        Platform::message(QStringLiteral("The settings cannot be saved: \"%1\" is a folder. The default settings "
+                                         "are used until it is moved away.")
+                              .arg(QDir::toNativeSeparators(file)));
+        afterRead();
+        return true;
+    }
     QFile f(file);
-    if (f.open(QIODevice::ReadOnly)) {
-        PreferApply(f.read(kMaxFileBytes));
-        f.close();
+    const bool opened = f.open(QIODevice::ReadOnly);
+    const int known = opened ? PreferApply(f.read(kMaxFileBytes)) : 0;
+    f.close();
+    if (known == 0) {
+        // Empty, damaged, in another encoding or no settings file at all: it is kept aside
+        // and the user told once, instead of being replaced by the defaults unseen.
+        installDefaults();
+        const QString bad = keepBadFile(file);
+        if (bad.isEmpty()) {
+            Platform::message(QStringLiteral("The settings file \"%1\" holds no settings that can be read and could "
+                                             "not be moved aside; the default settings are used.")
+                                  .arg(QDir::toNativeSeparators(file)));
+            afterRead();
+            return true;
+        }
+        PreferWrite();
+        Platform::message(QStringLiteral("The settings file held no settings that can be read (it is empty, damaged "
+                                         "or not a settings file). It was kept as \"%1\" and the default settings "
+                                         "are used.")
+                              .arg(QDir::toNativeSeparators(bad)));
+        return false;
     }
     afterRead();
     return true;
@@ -495,17 +535,19 @@ QByteArray PreferText()
     return text;
 }
 
-void PreferApply(QByteArrayView fileBytes)
+int PreferApply(QByteArrayView fileBytes)
 {
+    int known = 0;
     qsizetype start = 0;
     for (qsizetype i = 0; i <= fileBytes.size(); ++i) {
         if (i < fileBytes.size() && fileBytes[i] != '\r' && fileBytes[i] != '\n')
             continue;
-        applyLine(fileBytes.sliced(start, i - start));
+        known += applyLine(fileBytes.sliced(start, i - start)) ? 1 : 0;
         if (i < fileBytes.size() && fileBytes[i] == '\r' && i + 1 < fileBytes.size() && fileBytes[i + 1] == '\n')
             ++i;
         start = i + 1;
     }
+    return known;
 }
 
 bool PreferWrite()

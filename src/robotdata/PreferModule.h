@@ -86,7 +86,9 @@ QString AppPrefFile();
 // defaults, nothing else happens and false is returned. Otherwise the settings are
 // corrected, the serial port is picked by its name and the current positions reset to the
 // home positions read, and true is returned: the caller then refreshes the board link's
-// port tables and status. Damaged lines never stop the reading.
+// port tables and status. Damaged lines never stop the reading. A file without a single
+// setting (empty, damaged, UTF-16, foreign) is moved aside as "Prefer.txt.bad", the
+// defaults are written and the user is told; a folder in the file's place is reported.
 bool PreferRead();
 // Rewrites the whole file from the globals. The new file replaces the old one only once it
 // is completely written: on failure the old file stays as it was and false is returned.
@@ -94,8 +96,9 @@ bool PreferWrite();
 
 // The file's bytes for the current settings (what PreferWrite writes).
 QByteArray PreferText();
-// Applies the lines of a settings file to the globals, without the after-read steps.
-void PreferApply(QByteArrayView fileBytes);
+// Applies the lines of a settings file to the globals, without the after-read steps; the
+// number of lines that were settings.
+int PreferApply(QByteArrayView fileBytes);
 
 // ---- settings as text ----
 QByteArray ToStr(bool value);            // "1" or "0"

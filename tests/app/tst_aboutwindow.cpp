@@ -38,7 +38,11 @@ TEST(AboutWindow, LaysOutLogoNoticeAndVersion)
     EXPECT_EQ(about->Canvas1()->geometry(), QRect(0, 0, 160, 80));
     EXPECT_EQ(about->Label1()->geometry(), QRect(13, 108, 139, 60));
     EXPECT_EQ(about->Label2()->geometry(), QRect(52, 89, 100, 20));
-    EXPECT_EQ(about->Label1()->font().pointSize(), 11);
+    EXPECT_EQ(about->Label1()->font().pixelSize(), 11);
+    // The four lines keep the font's full line spacing and all fit the label.
+    EXPECT_FALSE(about->Label1()->text().contains(QStringLiteral("line-height")));
+    EXPECT_LE(4 * about->Label1()->fontMetrics().lineSpacing(), about->Label1()->height());
+    EXPECT_LE(about->Label1()->heightForWidth(about->Label1()->width()), about->Label1()->height());
     EXPECT_FALSE(about->Label1()->font().bold());
     // Four lines: the web address, an empty line and the notice on two lines.
     const QStringList lines = AboutWindow::makerNotice().split(QLatin1Char('\n'));

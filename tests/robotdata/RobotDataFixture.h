@@ -5,6 +5,7 @@
 // user-dirs file that the XDG folder lookup reads), so no test sees the real home.
 
 #include "app/WinPosClass.h"
+#include "platform/Ui.h"
 #include "robotdata/PreferModule.h"
 #include "robotdata/QKModule.h"
 #include "robotstate/RobotState.h"
@@ -51,7 +52,9 @@ protected:
         PreferModule::gUseDLinkKnee = false;
         PreferModule::gMotionWindowFolderOpen = 0;
         QKModule::optionKeyDown = [] { return false; };
+        Platform::setMessageHook([this](const QString &text) { mPrefMessages.append(text); });
     }
+    void TearDown() override { Platform::setMessageHook({}); }
 
     // The line strings and the home and current positions as the board link's start-up
     // sets them.
@@ -77,4 +80,5 @@ protected:
     }
 
     QString mDocuments;
+    QStringList mPrefMessages;  // the messages shown, in order
 };

@@ -390,11 +390,58 @@ TEST_F(Prefer, DamagedFilesNeverStopTheReading)
     EXPECT_EQ(gProgEditTextColor, QColor::fromRgb(0xFFFFFF));
 }
 
+TEST_F(Prefer, AFileWithoutSettingsIsKeptAsideAndTheUserToldOnce)
+{
+    const QByteArray good = "TeachingTime=7\nSDCardNum=4\n";
+    QByteArray utf16;
+    for (char c : good) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    const struct {
+        const char *what;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"UTF-16", "\xFF\xFE" + utf16},
+        {"a picture", QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16)},
+        {"another program's settings", "[General]\nwindow=3\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(AppPrefFolder()).removeRecursively();
+        mPrefMessages.clear();
+        writeFile(AppPrefFile(), c.bytes);
+        EXPECT_FALSE(PreferRead());
+        EXPECT_EQ(gTeachingTime, 5);
+        EXPECT_EQ(readFile(AppPrefFile() + ".bad"), c.bytes);
+        EXPECT_EQ(readFile(AppPrefFile()), golden("Prefer-first-run.txt"));
+        ASSERT_EQ(mPrefMessages.size(), 1);
+        EXPECT_TRUE(mPrefMessages[0].contains(QDir::toNativeSeparators(AppPrefFile() + ".bad")));
+        // Told once: the next start reads the defaults written, without a word.
+        PreferRead();
+        EXPECT_EQ(mPrefMessages.size(), 1);
+    }
+    // An older kept file is not replaced by a newer one.
+    writeFile(AppPrefFile(), "junk");
+    PreferRead();
+    EXPECT_EQ(readFile(AppPrefFile() + ".bad"), cases[3].bytes);
+    EXPECT_EQ(readFile(AppPrefFile() + ".bad2"), QByteArray("junk"));
+    // A file with one setting among damage is read as a settings file.
+    mPrefMessages.clear();
+    writeFile(AppPrefFile(), "junk\nTeachingTime=8\n\x01\x02");
+    EXPECT_TRUE(PreferRead());
+    EXPECT_EQ(gTeachingTime, 8);
+    EXPECT_TRUE(mPrefMessages.isEmpty());
+}
+
 TEST_F(Prefer, AFileThatCannotBeReadLeavesTheDefaultsAndRunsTheAfterReadSteps)
 {
     QDir().mkpath(AppPrefFile());  // a folder where the file should be
     CMDModule::gSv[0] = std::make_shared<AngleClass>(1234);
     PreferRead();
+    ASSERT_EQ(mPrefMessages.size(), 1);  // reported, not silently never saved
+    EXPECT_TRUE(mPrefMessages[0].contains("is a folder"));
     EXPECT_EQ(gTeachingTime, 5);
     EXPECT_EQ(CMDModule::gSv[0]->Dv(), 600);  // reset to the home position
     EXPECT_FALSE(PreferWrite());              // nothing replaces a folder

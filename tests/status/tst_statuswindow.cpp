@@ -573,6 +573,18 @@ TEST_F(StatusWindowTest, LauncherOpensTheOneWindow)
     EXPECT_EQ(windows, 1);
 }
 
+TEST_F(StatusWindowTest, StartUpGivesEveryWindowTheProgramIcon)
+{
+    ASSERT_TRUE(QApplication::windowIcon().isNull());
+    Startup::_EarlyStartup();
+    const QIcon icon = QApplication::windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    const QSize size = icon.availableSizes().value(0);
+    EXPECT_EQ(size.width(), size.height());
+    for (QWidget *window : {static_cast<QWidget *>(lw.data()), static_cast<QWidget *>(cw)})
+        EXPECT_EQ(window->windowIcon().cacheKey(), icon.cacheKey()) << window->objectName().toStdString();
+}
+
 TEST_F(StatusWindowTest, PositionIsRestoredOnOpenAndStoredOnEveryMove)
 {
     lw->close();
