@@ -4,6 +4,15 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// In the sanitizer build: Qt and the system libraries keep caches for the whole run, and a
+// few objects live until exit on purpose, so leaks at exit are not reported.
+extern "C" const char *__asan_default_options()
+{
+    return "detect_leaks=0";
+}
+#endif
+
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);

@@ -5,6 +5,7 @@
 #include "editor/control/CustomEditField.h"
 
 #include "editor/control/EditFieldGlobals.h"
+#include "platform/Fonts.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -23,7 +24,10 @@ bool onMainThread()
 
 QFont fontFor(const QString &name, int32_t size)
 {
-    QFont f = (name.isEmpty() || name == QLatin1String("System")) ? QApplication::font() : QFont(name);
+    // A stored name of a font this system lacks (the default names a Mac font) falls back to
+    // an installed monospace font that writes Japanese.
+    QFont f = (name.isEmpty() || name == QLatin1String("System")) ? QApplication::font()
+                                                                   : QFont(Platform::installedMonospaceFamily(name));
     f.setPointSize(size > 0 ? size : 12);
     return f;
 }

@@ -1,0 +1,42 @@
+#include "platform/Fonts.h"
+
+#include <QFontDatabase>
+
+namespace Platform {
+
+namespace {
+
+QString japaneseMonospace()
+{
+    const QStringList families = QFontDatabase::families(QFontDatabase::Japanese);
+    // A fixed-pitch or "Mono" family; one made for Japanese ("JP") first.
+    QString best;
+    int bestScore = 0;
+    for (const QString &family : families) {
+        const bool mono = QFontDatabase::isFixedPitch(family) || family.contains(QLatin1String("Mono"));
+        if (!mono)
+            continue;
+        const int score = 1 + (family.endsWith(QLatin1String(" JP")) ? 2 : 0)
+                          + (family.contains(QLatin1String("Gothic"), Qt::CaseInsensitive) ? 1 : 0);
+        if (score > bestScore) {
+            best = family;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+QString installedMonospaceFamily(const QString &family)
+{
+    if (!family.isEmpty() && QFontDatabase::hasFamily(family))
+        return family;
+    static const QString fallback = [] {
+        const QString japanese = japaneseMonospace();
+        return japanese.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::FixedFont).family() : japanese;
+    }();
+    return fallback;
+}
+
+} // namespace Platform
