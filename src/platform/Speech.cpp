@@ -38,6 +38,11 @@ void Speech::setInterfaceLanguage(const QString &language)
 QString Speech::voiceForLanguage(const QList<Voice> &voices, const QString &language)
 {
     const QString lang = language.toLower();
+    // The language's main voice ("gmw/en" for English) first, then any regional one.
+    for (const Voice &v : voices) {
+        if (v.identifier.section(QLatin1Char('/'), -1).toLower() == lang)
+            return v.identifier;
+    }
     for (const Voice &v : voices) {
         const QString l = v.language.toLower();
         if (l == lang || l.startsWith(lang + QLatin1Char('-')))

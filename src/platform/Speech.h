@@ -50,8 +50,8 @@ public:
     // The language of the user interface ("en", "ja", ...): until the user picks a voice,
     // the engine speaks with the first voice of that language. Set before first use.
     static void setInterfaceLanguage(const QString &language);
-    // The first voice (in the engine's order) whose language is the given one or one of
-    // its regional forms; "" when there is none.
+    // The language's main voice (its identifier ends in "/<language>"), else the first
+    // voice whose language is a regional form of it; "" when there is none.
     static QString voiceForLanguage(const QList<Voice> &voices, const QString &language);
 
     // The program's one synthesiser.

@@ -19,6 +19,8 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QProgressDialog>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -34,6 +36,29 @@
 #include <limits>
 
 QPointer<SoundWindow> SoundWindow::sInstance;
+
+namespace {
+
+// A pop-up menu that ends a name too long for its box with "...", so the voice shown is
+// never cut off in the middle of a letter; the full name is its tool tip.
+class ElidingComboBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        const QRect text = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, text.width());
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+};
+
+} // namespace
 
 namespace {
 
@@ -248,7 +273,7 @@ void SoundWindow::CreateControls()
     mSoundEF->setTabChangesFocus(true);
     mSoundEF->setStyleSheet(QStringLiteral("QPlainTextEdit { color: #000000; background: #FFFFFF; }"));
     mRecordBB = place(bevel("recordBB", LocalizeModule::kRecord(), g2, false), g2, 268, 194, 70, 22);
-    mVoicePM = place(new QComboBox(g2), g2, 30, 194, 140, 20);
+    mVoicePM = place(new ElidingComboBox(g2), g2, 30, 194, 140, 20);
     mVoicePM->setObjectName(QStringLiteral("voicePM"));
     mSpeechBB = place(bevel("speechBB", LocalizeModule::kSpeech(), g2, false), g2, 182, 194, 70, 22);
 
@@ -430,6 +455,7 @@ void SoundWindow::Event_Open()
     for (const Speech::Voice &v : voices)
         mVoicePM->addItem(v.name, v.identifier);
     mVoicePM->setCurrentIndex(mVoicePM->findData(ms->voice()));
+    mVoicePM->setToolTip(mVoicePM->currentText());
 }
 
 void SoundWindow::soundEF_TextChange()
@@ -443,6 +469,7 @@ void SoundWindow::voicePM_Change()
 {
     if (mVoicePM->currentIndex() >= 0 && ms)
         ms->setVoice(mVoicePM->currentData().toString());
+    mVoicePM->setToolTip(mVoicePM->currentText());
 }
 
 QString SoundWindow::fieldText() const

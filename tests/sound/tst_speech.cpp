@@ -96,3 +96,19 @@ TEST_F(SpeechTest, SpeakingAloudReturnsAtOnceAndNeverHangsWithoutADevice)
     EXPECT_EQ(played.channels, 1);
     EXPECT_GT(played.seconds(), 0.1);
 }
+
+TEST(SpeechVoices, TheInterfaceLanguagePicksItsMainVoice)
+{
+    const QList<Speech::Voice> voices = {{"Amharic", "sem/am", "am"},
+                                         {"English (Caribbean)", "gmw/en-029", "en-029"},
+                                         {"English (Great Britain)", "gmw/en", "en-gb"},
+                                         {"English (America)", "gmw/en-US", "en-us"},
+                                         {"Portuguese (Brazil)", "roa/pt-BR", "pt-br"}};
+    const struct {
+        const char *language, *voice;
+    } cases[] = {{"en", "gmw/en"}, {"EN", "gmw/en"}, {"am", "sem/am"}, {"pt", "roa/pt-BR"}, {"ja", ""}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        EXPECT_EQ(Speech::voiceForLanguage(voices, c.language), QString(c.voice));
+    }
+}
