@@ -75,6 +75,9 @@ void ProgramWindow::bindSourceTools()
         if (x < 10)
             toggleBookmark();
     });
+    mTestField->events.ConstructContextualMenu = [this](QMenu *base, int, int) {
+        return TestField_ConstructContextualMenu(base);
+    };
     mBookmarks = new QListWidget(mGroupBox1);
     mBookmarks->setObjectName(QStringLiteral("bookmarks"));
 }

@@ -34,6 +34,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
 class QPrinter;
 class QMimeData;
 class QProgressBar;
@@ -228,6 +229,16 @@ public:
     void print();
     void DoCopyAsHTML();
     void applyPageSetup(QPrinter &printer) const;
+
+    // ---- the editor's context menu ----
+    // Appends the window's items to the editor's menu; false lets the editor add its own.
+    bool TestField_ConstructContextualMenu(QMenu *base);
+    void TestField_ContextualMenuAction(QAction *item);
+    QMenu *GetCommandWithLabel(const QString &templ, const QStringList &labels, QMenu *parent);
+    static QStringList commentBoxCaptions();
+    static QStringList commentBoxLines(int item);
+    static QStringList startUpLines();
+    static QStringList gyroLines();
 
     // ---- the editor settings page ----
     static std::function<QStringList()> sFontFamilies;

@@ -103,15 +103,15 @@ import -window root "$shots/journey-1-pose.png"
 
 # ---- 2. a new motion, and the pose added to the motion editor ----
 xdotool mousemove --window "$motion" 112 97 click 1   # the new-motion button
-sleep 1
+sleep 2
 xdotool mousemove --window "$pose" 23 50 click 1      # the pose editor's Add
-sleep 1.5
+sleep 2.5
 import -window root "$shots/journey-2-motion.png"
 # The added pose's motion, copied.
 xdotool mousemove --window "$motion" 91 148 click 1
-sleep 0.6
+sleep 1
 xdotool windowfocus --sync "$motion" key --clearmodifiers ctrl+c
-sleep 0.5
+sleep 1
 
 # ---- 3. pasted into a new program, checked and saved ----
 xdotool mousemove --window "$controller" 85 191 click 1
@@ -122,12 +122,13 @@ sleep 1
 xdotool mousemove --window "$editor" 600 300 click 1
 sleep 0.3
 xdotool windowfocus --sync "$editor" key --clearmodifiers ctrl+v
-sleep 1
+sleep 1.5
 xdotool windowfocus --sync "$editor" key --clearmodifiers ctrl+k
 sleep 2
 for _ in $(seq 50); do xdotool search --onlyvisible --name "Program Check" >/dev/null 2>&1 || break; sleep 0.1; done
 import -window root "$shots/journey-3-program.png"
 xdotool windowfocus --sync "$editor" key --clearmodifiers ctrl+s
+for _ in $(seq 50); do ls "$data/Program/"*.TXT 2>/dev/null | grep -qv ProgramList && break; sleep 0.1; done
 sleep 1
 saved=$(ls "$data/Program/"*.TXT 2>/dev/null | grep -v ProgramList | head -n1 || true)
 [ -n "$saved" ] || fail "Ctrl+S wrote no program file"

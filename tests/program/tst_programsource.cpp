@@ -5,7 +5,9 @@
 
 #include "app/MyPicBtnClass.h"
 #include "editor/control/CustomEditField.h"
+#include "board/CMDModule.h"
 #include "editor/highlight/ColorPicker.h"
+#include "editor/highlight/TQMBModule.h"
 #include "robotdata/PreferModule.h"
 
 #include <QApplication>
@@ -15,6 +17,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -290,4 +293,114 @@ TEST_F(ProgramSettingsTest, TheLastInstalledFontOfTheStoredNameIsChosen)
     EXPECT_EQ(font->currentIndex(), 5);
     EXPECT_EQ(w->TestField()->TextFont(), "mono test");
     EXPECT_EQ(PreferModule::gProgEditTextFont, "mono test");
+}
+
+namespace {
+
+QAction *findAction(QMenu *menu, const QStringList &path)
+{
+    for (QAction *a : menu->actions()) {
+        if (a->text() != path.first())
+            continue;
+        if (path.size() == 1)
+            return a;
+        if (a->menu())
+            return findAction(a->menu(), path.mid(1));
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(ProgramSourceTest, ContextMenuInsertsTemplatesLabelsAndBoxes)
+{
+    CMDModule::Initilize();
+    QFile definition(QStringLiteral(ZORVANE_SOURCE_RESOURCES) + QStringLiteral("/TQMBScript.txt"));
+    ASSERT_TRUE(definition.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(TQMBModule::InstallDefinition(definition.readAll()));
+    w->TestField()->SyntaxDefinition(TQMBModule::gTQMBScriptDef);
+    w->TestField()->Text("WAIT(1)\r\n:WALK\r\n:RUN\r\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const auto symbols = w->TestField()->DocumentSymbols();
+        return symbols && symbols->size() == 2;
+    }, 5000));
+    auto choose = [&](const QStringList &path) {
+        QMenu menu;
+        EXPECT_FALSE(w->TestField_ConstructContextualMenu(&menu));
+        QAction *a = findAction(&menu, path);
+        EXPECT_TRUE(a) << path.join('>').toStdString();
+        if (a)
+            a->trigger();
+    };
+    const QString insert = LocalizeModule::kInsert(), command = LocalizeModule::kCommand();
+    auto typeAtEnd = [&] {
+        w->TestField()->SelStart(w->TestField()->TextLength());
+        w->TestField()->SelLength(0);
+    };
+    struct Case {
+        QStringList path;
+        QString inserted;
+    } cases[] = {
+        {{insert, command, "WAIT(n)"}, "WAIT(n)"},
+        {{insert, command, "CALL", "CALL(WALK)"}, "CALL(WALK)"},
+        {{insert, command, "JUMPIF", "JUMPIF(Vn,=,n,WALK)"}, "JUMPIF(Vn,=,n,WALK)"},
+        {{insert, command, "MOVE"}, "MOVE(0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,760)"},
+        {{insert, command, "HOMESET"}, CMDModule::gHOMESET},
+        {{insert, LocalizeModule::kInsertLabel(), ":WALK"}, "WALK"},
+        {{insert, "HOMESET / HOMEPOS"}, CMDModule::gHOMESET + "\r\nHOMEPOS\r\n"},
+        {{insert, ProgramWindow::commentBoxCaptions()[3]}, ";└" + QString(35, QChar(0x2500)) + "┘\r\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path.join('>').toStdString());
+        const QString before = w->TestField()->Text();
+        typeAtEnd();
+        choose(c.path);
+        EXPECT_EQ(w->TestField()->Text(), before + c.inserted);
+    }
+    EXPECT_TRUE(CMDModule::gHOMESET.startsWith("HOMESET("));
+    EXPECT_EQ(ProgramWindow::commentBoxCaptions()[0].size(), 8);
+    for (int i = 0; i < 4; ++i)
+        for (const QString &line : ProgramWindow::commentBoxLines(i))
+            EXPECT_EQ(line.size(), 38) << i;
+
+    // The template programs: the start-up program ends with its line end, the gyro one does not.
+    // They take the document's own line end.
+    w->TestField()->Text("");
+    choose({insert, LocalizeModule::kInsertStartUpProgram()});
+    const QString startUp = w->TestField()->Text();
+    QStringList expected{CMDModule::gHOMESET, "HOMEPOS", "WAIT(200)", "V00=200", "MOTORSPEED"};
+    for (int v = 0; v <= 23; ++v)
+        expected << QString("V%1=1").arg(v, 2, 10, QChar('0'));
+    expected << "POWER" << "WAIT(200)" << "WAIT(200)" << "WAIT(200)" << "V00=0" << "MOTORSPEED" << "WAIT(50)" << "";
+    EXPECT_EQ(startUp.split(QRegularExpression("\r\n|\r|\n")), expected);
+    w->TestField()->Text("");
+    choose({insert, LocalizeModule::kInsertGyroSensorProgram()});
+    const QStringList gyro = w->TestField()->Text().split(QRegularExpression("\r\n|\r|\n"));
+    ASSERT_EQ(gyro.size(), 29);
+    EXPECT_EQ(gyro.first(), ":GYROON");
+    EXPECT_EQ(gyro[14], "");
+    EXPECT_EQ(gyro.last(), "RETURN");
+
+    // The range check toggles and shows its state next time.
+    const bool was = PreferModule::gServoErrorOutOfRange;
+    choose({LocalizeModule::kServo(), LocalizeModule::kAssumeOutOfRangeError()});
+    EXPECT_EQ(PreferModule::gServoErrorOutOfRange, !was);
+    QMenu menu;
+    w->TestField_ConstructContextualMenu(&menu);
+    EXPECT_EQ(findAction(&menu, {LocalizeModule::kServo(), LocalizeModule::kAssumeOutOfRangeError()})->isChecked(), !was);
+}
+
+TEST_F(ProgramSourceTest, WithoutLabelsTheLabelCommandsAreSingleItems)
+{
+    w->TestField()->Text("WAIT(1)\r\n");
+    QTest::qWait(300);
+    QMenu menu;
+    w->TestField_ConstructContextualMenu(&menu);
+    const QString insert = LocalizeModule::kInsert();
+    EXPECT_EQ(findAction(&menu, {insert, LocalizeModule::kInsertLabel()}), nullptr);
+    QAction *call = findAction(&menu, {insert, LocalizeModule::kCommand(), "CALL(LABEL)"});
+    ASSERT_TRUE(call);
+    EXPECT_EQ(call->menu(), nullptr);
+    call->trigger();
+    EXPECT_EQ(w->TestField()->Text(), "WAIT(1)\r\n");
 }
