@@ -125,7 +125,7 @@ xdotool windowfocus --sync "$editor" key --clearmodifiers ctrl+v
 sleep 1.5
 xdotool windowfocus --sync "$editor" key --clearmodifiers ctrl+k
 sleep 2
-for _ in $(seq 50); do xdotool search --onlyvisible --name "Program Check" >/dev/null 2>&1 || break; sleep 0.1; done
+for _ in $(seq 50); do xdotool search --onlyvisible --name "^(Program Check|Progress...)$" >/dev/null 2>&1 || break; sleep 0.1; done
 import -window root "$shots/journey-3-program.png"
 xdotool windowfocus --sync "$editor" key --clearmodifiers ctrl+s
 for _ in $(seq 50); do ls "$data/Program/"*.TXT 2>/dev/null | grep -qv ProgramList && break; sleep 0.1; done
@@ -146,7 +146,9 @@ xdotool mousemove --window "$editor" 433 306 click 1  # the Transfer button
 list="$data/DataFolder/Transfer001.TXT"
 for _ in $(seq 100); do [ -f "$list" ] && break; sleep 0.1; done
 [ -f "$list" ] || fail "the transfer list was not written"
-sleep 0.5
+# The check's progress window closes on its own; clicks meanwhile would go to it.
+for _ in $(seq 100); do xdotool search --onlyvisible --name "^(Program Check|Progress...)$" >/dev/null 2>&1 || break; sleep 0.1; done
+sleep 1
 import -window root "$shots/journey-4-transferred.png"
 [ "$(sed -n 23p "$list")" = "$(basename "$saved" .TXT)" ] || [ "$(sed -n 23p "$list")" = "Zprogram0000" ] \
   || fail "slot 8 does not record the program: $(sed -n 20,26p "$list")"
@@ -167,7 +169,7 @@ for f in "${sent[@]}"; do [ ${#f} -gt $longest ] && longest=${#f}; done
 # ---- 5. run slot 8 ----
 start=$(($(wc -l < "$work/sim.log") + 1))
 xdotool mousemove --window "$editor" 445 52 click 1   # Execute: runs the selected slot
-for _ in $(seq 100); do frames_after "$start" | grep -q "^IP " && break; sleep 0.1; done
+for _ in $(seq 150); do frames_after "$start" | grep -q "^IP " && break; sleep 0.1; done
 run=$(frames_after "$start" | grep "^IP " | head -n1 || true)
 [ "$run" = "IP $(hex $'*C01IP8\r\n')" ] || fail "slot 8 was not started: '$run'"
 sleep 0.5
