@@ -3,6 +3,18 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+
+// memcpy and memmove must not be given a null pointer even when there is nothing to copy
+// (an empty buffer has none), so nothing is called then.
+void moveUnits(QChar *to, const QChar *from, size_t count)
+{
+    if (count > 0)
+        std::memmove(static_cast<void *>(to), from, sizeof(QChar) * count);
+}
+
+} // namespace
+
 // ---- MemoryBlockStorageWide ----
 
 MemoryBlockStorageWide::MemoryBlockStorageWide(int32_t chars)
@@ -17,7 +29,7 @@ void MemoryBlockStorageWide::reallocate(int32_t capacity)
 {
     std::unique_ptr<QChar[]> units(capacity > 0 ? new QChar[size_t(capacity)] : nullptr);
     if (mSize > 0 && capacity > 0)
-        std::memcpy(static_cast<void *>(units.get()), mUnits.get(), sizeof(QChar) * size_t(std::min(mSize, capacity)));
+        moveUnits(units.get(), mUnits.get(), size_t(std::min(mSize, capacity)));
     mUnits = std::move(units);
     mCapacity = capacity;
 }
@@ -36,7 +48,7 @@ void MemoryBlockStorageWide::Copy(const IBufferStorage &source, int32_t sourceOf
     count = std::min({count, source.Size() - sourceOffset, mSize - destOffset});
     if (count <= 0)
         return;
-    std::memmove(static_cast<void *>(mUnits.get() + destOffset), source.Units() + sourceOffset, sizeof(QChar) * size_t(count));
+    moveUnits(mUnits.get() + destOffset, source.Units() + sourceOffset, size_t(count));
 }
 
 void MemoryBlockStorageWide::Size(int32_t n)
@@ -62,7 +74,7 @@ void MemoryBlockStorageWide::StringValue(int32_t offset, int32_t count, QStringV
         return;
     const int32_t given = std::min<int32_t>(count, int32_t(text.size()));
     if (given > 0)
-        std::memcpy(static_cast<void *>(mUnits.get() + offset), text.data(), sizeof(QChar) * size_t(given));
+        moveUnits(mUnits.get() + offset, text.data(), size_t(given));
     for (int32_t i = given; i < count; ++i)
         mUnits[offset + i] = QChar(0);
 }
@@ -78,18 +90,18 @@ void MemoryBlockStorageWide::Resize(int32_t at, int32_t delta)
             // whole text only now and then, not at every refill.
             const int32_t capacity = int32_t(std::min<int64_t>(int64_t(newSize) + newSize / 4 + 64, INT32_MAX));
             std::unique_ptr<QChar[]> units(new QChar[size_t(capacity)]);
-            std::memcpy(static_cast<void *>(units.get()), mUnits.get(), sizeof(QChar) * size_t(at));
-            std::memcpy(static_cast<void *>(units.get() + at + delta), mUnits.get() + at, sizeof(QChar) * size_t(mSize - at));
+            moveUnits(units.get(), mUnits.get(), size_t(at));
+            moveUnits(units.get() + at + delta, mUnits.get() + at, size_t(mSize - at));
             mUnits = std::move(units);
             mCapacity = capacity;
         } else {
-            std::memmove(static_cast<void *>(mUnits.get() + at + delta), mUnits.get() + at, sizeof(QChar) * size_t(mSize - at));
+            moveUnits(mUnits.get() + at + delta, mUnits.get() + at, size_t(mSize - at));
         }
         mSize = newSize;
         return;
     }
     const int32_t removed = -delta;
-    std::memmove(static_cast<void *>(mUnits.get() + at), mUnits.get() + at + removed, sizeof(QChar) * size_t(mSize - at - removed));
+    moveUnits(mUnits.get() + at, mUnits.get() + at + removed, size_t(mSize - at - removed));
     mSize = newSize;
     // Give back the room of a large deletion.
     if (mCapacity > 2 * int64_t(mSize) + 4096)
