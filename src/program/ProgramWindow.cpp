@@ -354,7 +354,7 @@ void ProgramWindow::createEditorPane()
         sb->setSingleStep(1);
         sb->setPageStep(20);
     }
-    mFieldInfo = new QWidget(page);
+    mFieldInfo = new EditFieldControls(page);
     mFieldInfo->setObjectName(QStringLiteral("fieldInfo"));
     mFieldInfo->setFocusPolicy(Qt::NoFocus);
     place(mFieldInfo, QRect(240, 23, 643, 16), "LR");
@@ -570,6 +570,7 @@ void ProgramWindow::bindEvents()
     connect(mFrameTimer, &QTimer::timeout, this, &ProgramWindow::storeFrame);
     bindTransferEvents();
     bindSourceTools();
+    bindEditorEvents();
 }
 
 // ---------------------------------------------------------------- life
@@ -904,12 +905,6 @@ void ProgramWindow::disableStopItem()
 }
 
 // ---------------------------------------------------------------- editor events
-
-void ProgramWindow::TestField_SelChanged(int line, int, int)
-{
-    lastLine = line - 1;
-    armRefresh();
-}
 
 void ProgramWindow::TestField_TextChanged()
 {

@@ -6,6 +6,7 @@
 
 #include "app/MenuHandler.h"
 #include "app/Resources.h"
+#include "program/EditFieldControls.h"
 #include "program/ProgramFileClass.h"
 #include "program/TransferBox.h"
 #include "robotdata/WindowLinks.h"
@@ -83,6 +84,7 @@ public:
     bool mTransferMode = false;
     int32_t mWaitOnlineCount = 0;
     int32_t lastLine = 0;
+    int32_t mDoubleClickCount = 0;  // ticks spent waiting for the label jump's word
     QString PrinterSetupString;
     std::unique_ptr<ProgClass> mProg;
     std::unique_ptr<GoBackForwardClass> mGoForward;
@@ -108,7 +110,7 @@ public:
     CustomEditField *TestField() const { return mTestField; }
     QScrollBar *verticalSB() const { return mVerticalSB; }
     QScrollBar *horizontalSB() const { return mHorizontalSB; }
-    QWidget *fieldInfo() const { return mFieldInfo; }
+    EditFieldControls *fieldInfo() const { return mFieldInfo; }
     QLineEdit *LineJumpEF() const { return mLineJumpEF; }
     QLabel *LineST() const { return mLineST; }
     QTreeWidget *rlb() const { return mRlb; }
@@ -257,6 +259,9 @@ public:
     // ---- editor events ----
     void TestField_SelChanged(int line, int column, int length);
     void TestField_TextChanged();
+    void TestField_HighlightingComplete();
+    void TestField_DoubleClick();
+    void DoubleClickTimer_Action();
 
     // ---- menus ----
     bool menuAction(const QString &item) override;
@@ -299,6 +304,7 @@ private:
     void bindEvents();
     void bindTransferEvents();
     void bindSourceTools();
+    void bindEditorEvents();
     ColorPicker *settingsSwatch(const char *name) const;
     QCheckBox *settingsCheck(const char *name) const;
     QComboBox *settingsPopup(const char *name) const;
@@ -338,7 +344,7 @@ private:
     CustomEditField *mTestField = nullptr;
     QScrollBar *mVerticalSB = nullptr;
     QScrollBar *mHorizontalSB = nullptr;
-    QWidget *mFieldInfo = nullptr;
+    EditFieldControls *mFieldInfo = nullptr;
     QLineEdit *mLineJumpEF = nullptr;
     QLabel *mLineST = nullptr;
     QTreeWidget *mRlb = nullptr;
