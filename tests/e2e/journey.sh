@@ -167,6 +167,9 @@ for f in "${sent[@]}"; do [ ${#f} -gt $longest ] && longest=${#f}; done
 [ "$longest" -gt 100 ] || fail "no MOVE line went to slot 8"
 
 # ---- 5. run slot 8 ----
+# The transfer's check window may still be closing; a click meanwhile would be lost.
+for _ in $(seq 100); do xdotool search --onlyvisible --name "Program Check" >/dev/null 2>&1 || break; sleep 0.1; done
+sleep 0.5
 start=$(($(wc -l < "$work/sim.log") + 1))
 xdotool mousemove --window "$editor" 445 52 click 1   # Execute: runs the selected slot
 for _ in $(seq 150); do frames_after "$start" | grep -q "^IP " && break; sleep 0.1; done
