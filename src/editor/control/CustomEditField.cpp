@@ -769,6 +769,7 @@ void CustomEditField::Highlight()
 
 void CustomEditField::StopHighlighter()
 {
+    mCaretLineToColour = -1;
     if (!mHighlighter)
         return;
     mHighlighter->Stop();

@@ -483,6 +483,7 @@ protected:
     struct MeasureSurface;
     std::shared_ptr<MeasureSurface> sharedTmpPicture;
     void drawContents(QPainter &painter);
+    void colourWaitingCaretLine();
     void paintRangeHighlights(QPainter &painter, Graphics &g, int32_t i, const TextLinePtr &line, int32_t rowTop,
                               const CharSelectionPtr &selection);
     void paintFoldedEndText(Graphics &g, int32_t i, const TextLinePtr &line, double origin, double baseline);
@@ -588,6 +589,9 @@ private:
     int32_t mSelLength = 0;
     int32_t mCaretPos = 0;
     int32_t mCaretline = 0;
+    // The caret's line edited while a colouring pass runs: coloured right before the next
+    // paint, so keys that arrive between two paints colour it once (-1: none waiting).
+    int32_t mCaretLineToColour = -1;
     std::shared_ptr<HighlightDefinition> mSyntaxDefinition;
     std::unique_ptr<UndoManager> mUndomgr;
     std::unique_ptr<GapBuffer> mTextstorage;

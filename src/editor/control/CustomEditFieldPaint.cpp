@@ -95,7 +95,16 @@ void CustomEditField::paintEvent(QPaintEvent *)
         painter.fillRect(rect(), qc(paintBackColor()));
         return;
     }
+    colourWaitingCaretLine();
     drawContents(painter);
+}
+
+void CustomEditField::colourWaitingCaretLine()
+{
+    const int32_t line = mCaretLineToColour;
+    mCaretLineToColour = -1;
+    if (line >= 0 && mHighlighter)
+        mHighlighter->HighlightLine(line);
 }
 
 void CustomEditField::drawContents(QPainter &p)

@@ -488,9 +488,17 @@ void CustomEditField::receiveMessage(Message &message)
         case LineManager::LinesChanged: {
             const int32_t first = message.Info(2).toInt();
             const int32_t count = message.Info(3).toInt();
-            // The caret's line is coloured at once while a pass runs.
-            if (first == mCaretline && HighLighterTaskBusy())
-                mHighlighter->HighlightLine(first);
+            // While a pass runs, the caret's line is not left to wait for it: it is coloured
+            // before the next paint (at once when the change comes from another thread).
+            if (first == mCaretline && HighLighterTaskBusy()) {
+                if (!onMainThread()) {
+                    mHighlighter->HighlightLine(first);
+                } else {
+                    if (mCaretLineToColour >= 0 && mCaretLineToColour != first)
+                        mHighlighter->HighlightLine(mCaretLineToColour);
+                    mCaretLineToColour = first;
+                }
+            }
             if (!(loadingDocument && !mSyntaxDefinition))
                 modifiedLines().AddRange(first, count);
             break;

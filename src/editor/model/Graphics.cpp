@@ -2,8 +2,11 @@
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPainter>
 #include <QPalette>
+
+#include <vector>
 
 namespace {
 QColor toQColor(Color c)
@@ -37,6 +40,9 @@ double QPainterGraphics::textSize() const
 
 void QPainterGraphics::setBold(bool on)
 {
+    // Runs mostly share a style: the painter's font is left alone when it is already so.
+    if (mPainter.font().weight() == (on ? QFont::Bold : QFont::Normal))
+        return;
     QFont f = mPainter.font();
     f.setBold(on);
     mPainter.setFont(f);
@@ -44,6 +50,8 @@ void QPainterGraphics::setBold(bool on)
 
 void QPainterGraphics::setItalic(bool on)
 {
+    if (mPainter.font().style() == (on ? QFont::StyleItalic : QFont::StyleNormal))
+        return;
     QFont f = mPainter.font();
     f.setItalic(on);
     mPainter.setFont(f);
@@ -51,6 +59,8 @@ void QPainterGraphics::setItalic(bool on)
 
 void QPainterGraphics::setUnderline(bool on)
 {
+    if (mPainter.font().underline() == on)
+        return;
     QFont f = mPainter.font();
     f.setUnderline(on);
     mPainter.setFont(f);
@@ -66,9 +76,59 @@ double QPainterGraphics::textHeight() const
     return QFontMetricsF(mPainter.font()).height();
 }
 
+namespace {
+// Shaping a run of text is the dear part of placing the caret and measuring lines, and the
+// same short runs (keywords, numbers, commas) come back again and again: their widths are
+// kept per font. Each thread keeps its own table.
+class WidthCache {
+public:
+    double width(const QFont &font, const QString &text)
+    {
+        if (text.size() > kLongest)
+            return QFontMetricsF(font).horizontalAdvance(text);
+        Table &table = tableFor(font);
+        const auto it = table.widths.constFind(text);
+        if (it != table.widths.cend())
+            return *it;
+        if (table.widths.size() >= kMostEntries)
+            table.widths.clear();
+        const double w = QFontMetricsF(font).horizontalAdvance(text);
+        table.widths.insert(text, w);
+        return w;
+    }
+
+private:
+    static constexpr qsizetype kLongest = 64;
+    static constexpr qsizetype kMostEntries = 16384;
+    static constexpr size_t kMostFonts = 8;
+    struct Table {
+        QFont font;
+        QHash<QString, double> widths;
+    };
+
+    Table &tableFor(const QFont &font)
+    {
+        if (!tables.empty() && tables.front().font == font)
+            return tables.front();
+        for (size_t i = 1; i < tables.size(); ++i)
+            if (tables[i].font == font) {
+                std::swap(tables[0], tables[i]);
+                return tables.front();
+            }
+        if (tables.size() >= kMostFonts)
+            tables.pop_back();
+        tables.insert(tables.begin(), Table{font, {}});
+        return tables.front();
+    }
+
+    std::vector<Table> tables;
+};
+}  // namespace
+
 double QPainterGraphics::stringWidth(const QString &text) const
 {
-    return QFontMetricsF(mPainter.font()).horizontalAdvance(text);
+    static thread_local WidthCache cache;
+    return cache.width(mPainter.font(), text);
 }
 
 void QPainterGraphics::drawString(const QString &text, int x, int y)
