@@ -47,6 +47,21 @@ LibraryListBox::LibraryListBox(QWidget *parent) : QTreeWidget(parent)
     setDropIndicatorShown(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Before anyone else hears of a change of rows, the shown rows are marked stale.
+    QAbstractItemModel *m = model();
+    connect(m, &QAbstractItemModel::rowsInserted, this, &LibraryListBox::onRowsInserted);
+    connect(m, &QAbstractItemModel::rowsAboutToBeRemoved, this, &LibraryListBox::invalidateRows);
+    connect(m, &QAbstractItemModel::rowsRemoved, this, &LibraryListBox::invalidateRows);
+    connect(m, &QAbstractItemModel::rowsAboutToBeMoved, this, &LibraryListBox::invalidateRows);
+    connect(m, &QAbstractItemModel::rowsMoved, this, &LibraryListBox::invalidateRows);
+    connect(m, &QAbstractItemModel::modelAboutToBeReset, this, &LibraryListBox::invalidateRows);
+    connect(m, &QAbstractItemModel::modelReset, this, &LibraryListBox::invalidateRows);
+    connect(m, &QAbstractItemModel::layoutAboutToBeChanged, this, &LibraryListBox::invalidateRows);
+    connect(m, &QAbstractItemModel::layoutChanged, this, &LibraryListBox::invalidateRows);
+    connect(this, &QTreeView::expanded, this, &LibraryListBox::invalidateRows);
+    connect(this, &QTreeView::collapsed, this, &LibraryListBox::invalidateRows);
+    connect(this, &QTreeWidget::itemExpanded, this, &LibraryListBox::invalidateRows);
+    connect(this, &QTreeWidget::itemCollapsed, this, &LibraryListBox::invalidateRows);
     connect(this, &QTreeWidget::itemSelectionChanged, this, &LibraryListBox::onSelectionChanged);
     connect(header(), &QHeaderView::sectionPressed, this, &LibraryListBox::Event_HeaderPressed);
 }
@@ -58,18 +73,44 @@ LibraryListBox::~LibraryListBox()
     mEditModeTimer->mLb = mEditModeTimer->mFb = nullptr;
 }
 
-QList<QTreeWidgetItem *> LibraryListBox::shownRows() const
+void LibraryListBox::invalidateRows()
 {
-    QList<QTreeWidgetItem *> rows;
+    mRowsValid = false;
+    mIndexValid = false;
+}
+
+void LibraryListBox::onRowsInserted(const QModelIndex &parent, int first, int last)
+{
+    // Rows added after the last top-level row are shown last, closed: the rows shown so
+    // far keep their numbers, so filling a list costs one step per row.
+    if (!mRowsValid || parent.isValid() || last != topLevelItemCount() - 1 || first > last)
+        return invalidateRows();
+    for (int i = first; i <= last; ++i) {
+        QTreeWidgetItem *top = topLevelItem(i);
+        if (!top || top->isExpanded())
+            return invalidateRows();
+        if (mIndexValid)
+            mRowIndex.insert(top, int32_t(mRows.size()));
+        mRows.append(top);
+    }
+}
+
+const QList<QTreeWidgetItem *> &LibraryListBox::shownRows() const
+{
+    if (mRowsValid)
+        return mRows;
+    mRows.clear();
+    mIndexValid = false;
     for (int i = 0; i < topLevelItemCount(); ++i) {
         QTreeWidgetItem *top = topLevelItem(i);
-        rows.append(top);
+        mRows.append(top);
         if (!top->isExpanded())
             continue;
         for (int k = 0; k < top->childCount(); ++k)
-            rows.append(top->child(k));
+            mRows.append(top->child(k));
     }
-    return rows;
+    mRowsValid = true;
+    return mRows;
 }
 
 int32_t LibraryListBox::ListCount() const
@@ -79,12 +120,14 @@ int32_t LibraryListBox::ListCount() const
 
 int32_t LibraryListBox::ListIndex() const
 {
-    const QList<QTreeWidgetItem *> rows = shownRows();
-    for (int32_t r = 0; r < rows.size(); ++r) {
-        if (rows[r]->isSelected())
-            return r;
+    int32_t first = -1;
+    const QList<QTreeWidgetItem *> selected = selectedItems();
+    for (const QTreeWidgetItem *item : selected) {
+        const int32_t row = RowOf(item);
+        if (row >= 0 && (first < 0 || row < first))
+            first = row;
     }
-    return -1;
+    return first;
 }
 
 void LibraryListBox::setListIndex(int32_t row)
@@ -97,7 +140,7 @@ void LibraryListBox::setListIndex(int32_t row)
 
 QTreeWidgetItem *LibraryListBox::RowItem(int32_t row) const
 {
-    const QList<QTreeWidgetItem *> rows = shownRows();
+    const QList<QTreeWidgetItem *> &rows = shownRows();
     return row >= 0 && row < rows.size() ? rows[row] : nullptr;
 }
 
@@ -105,7 +148,15 @@ int32_t LibraryListBox::RowOf(const QTreeWidgetItem *item) const
 {
     if (!item)
         return -1;
-    return int32_t(shownRows().indexOf(const_cast<QTreeWidgetItem *>(item)));
+    const QList<QTreeWidgetItem *> &rows = shownRows();
+    if (!mIndexValid) {
+        mRowIndex.clear();
+        mRowIndex.reserve(rows.size());
+        for (int32_t r = 0; r < rows.size(); ++r)
+            mRowIndex.insert(rows[r], r);
+        mIndexValid = true;
+    }
+    return mRowIndex.value(item, -1);
 }
 
 QString LibraryListBox::Cell(int32_t row, int32_t column) const

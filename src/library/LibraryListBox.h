@@ -11,6 +11,7 @@
 
 #include "app/EditModeTimerClass.h"
 
+#include <QHash>
 #include <QPersistentModelIndex>
 #include <QTreeWidget>
 #include <cstdint>
@@ -66,7 +67,9 @@ signals:
 protected:
     // Makes one cell editable and every other cell default; (-1, -1) resets them all.
     void setCellEditable(int32_t row, int32_t column);
-    QList<QTreeWidgetItem *> shownRows() const;
+    // The rows as shown, kept between changes of the tree: rows added at the end extend
+    // it, any other change of rows or of an expansion makes it anew when next asked for.
+    const QList<QTreeWidgetItem *> &shownRows() const;
     bool isOwnRowDrag(const QMimeData *data) const;
     // A drop of the list's own rows at pos; false when the list refuses it.
     virtual bool canDropRow(const QPoint &pos) const = 0;
@@ -86,6 +89,13 @@ protected:
 
 private:
     void onSelectionChanged();
+    void invalidateRows();
+    void onRowsInserted(const QModelIndex &parent, int first, int last);
+
+    mutable QList<QTreeWidgetItem *> mRows;
+    mutable QHash<const QTreeWidgetItem *, int32_t> mRowIndex;
+    mutable bool mRowsValid = false;
+    mutable bool mIndexValid = false;
 
     QPersistentModelIndex mEditableCell;
     QPersistentModelIndex mEditingCell;

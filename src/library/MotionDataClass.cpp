@@ -4,8 +4,14 @@
 #include "library/LibraryFile.h"
 #include "library/PoseLine.h"
 #include "robotdata/NumberText.h"
+#include "robotdata/QKModule.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <optional>
 #include <QSet>
 
 namespace {
@@ -20,6 +26,53 @@ MotionDataClass::MotionDataClass()
     AddDefault();
 }
 
+namespace {
+
+bool allDigits(QByteArrayView text)
+{
+    if (text.isEmpty())
+        return false;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
+}
+
+// An index saved as UTF-16 (with or without its byte order mark) comes back as UTF-8
+// lines; nullopt for text in the library's own encoding.
+std::optional<QList<QByteArray>> fromUtf16(const QByteArray &bytes)
+{
+    const bool le = bytes.startsWith("\xFF\xFE");
+    const bool be = bytes.startsWith("\xFE\xFF");
+    if (!le && !be && !bytes.contains('\0'))
+        return std::nullopt;
+    const bool little = le || (!be && bytes.size() > 1 && bytes[1] == '\0');
+    QStringDecoder decode(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+    QString text = decode(bytes);
+    if (!text.isEmpty() && text.front() == QChar(0xFEFF))
+        text.remove(0, 1);
+    QList<QByteArray> lines;
+    for (const QString &line : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
+        lines.append(line.toUtf8());
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// Keeps the index as it was found beside it, under a name no file has yet; "" when it
+// could not be kept.
+QString keepDamagedIndex(const QByteArray &bytes)
+{
+    const QString base = LibraryFile::indexPath() + QStringLiteral(".damaged");
+    QString path = base;
+    for (int n = 1; QFileInfo::exists(path); ++n)
+        path = base + QLatin1Char('-') + QString::number(n);
+    return LibraryFile::writeWhole(path, bytes) ? path : QString();
+}
+
+} // namespace
+
 void MotionDataClass::DataRead()
 {
     QList<QByteArray> lines;
@@ -33,26 +86,74 @@ void MotionDataClass::DataRead()
         break;
     }
 
+    QByteArray bytes;
+    {
+        QFile file(LibraryFile::indexPath());
+        if (file.open(QIODevice::ReadOnly))
+            bytes = file.readAll();
+    }
+    // Read whole: the three number lines, then one line per folder naming a folder file
+    // that exists, as many as the third line says.
+    bool whole = true;
+    if (std::optional<QList<QByteArray>> decoded = fromUtf16(bytes)) {
+        lines = *decoded;
+        whole = false;
+    }
+    whole = whole && lines.size() >= 3 && allDigits(lines[0]) && allDigits(lines[1].trimmed())
+            && !lines[2].trimmed().isEmpty();
+
     mVer = lines.value(0);
     mListIndex = NumberText::leadingInt(lines.value(1));
     QSet<QByteArray> ids;
     for (const MotionFolderClass::Ptr &folder : std::as_const(mFolder))
         ids.insert(folder->mID);
+    qsizetype folderLines = 0;
     for (qsizetype i = 3; i < lines.size(); ++i) {
         if (lines[i].isEmpty())
             continue;
+        ++folderLines;
         const QList<QByteArray> fields = PoseLine::splitFields(lines[i]);
         const QByteArray name = fields.value(0);
         const QByteArray id = fields.value(1);
         const QString path = LibraryFile::folderFilePath(id);
         // A second line naming the same file would make two folders write one file, each
         // over the other's changes: the file stays with the first.
-        if (path.isEmpty() || !QFileInfo::exists(path) || ids.contains(id))
+        if (path.isEmpty() || !QFileInfo::exists(path) || ids.contains(id)) {
+            if (fields.size() < 2 || path.isEmpty())
+                whole = false;
             continue;
+        }
         ids.insert(id);
         auto folder = std::make_shared<MotionFolderClass>(name, id);
         folder->mNote = PoseLine::cleanName(fields.value(2));
         mFolder.append(folder);
+    }
+    if (whole && NumberText::leadingInt(lines[2]) + 1 != folderLines)
+        whole = false;  // cut short, or lines lost
+
+    if (!whole) {
+        // The folder files no readable line names are listed too, under their ids, so
+        // nothing the user made drops out of sight.
+        const QFileInfoList files =
+            QDir(QKModule::MotionDataFolder()).entryInfoList({QStringLiteral("*.TXT")}, QDir::Files, QDir::Name);
+        for (const QFileInfo &file : files) {
+            const QByteArray id = QFile::encodeName(file.completeBaseName());
+            if (file.fileName() == QLatin1String(LibraryFile::kIndexName) || ids.contains(id)
+                || !allDigits(id) || LibraryFile::folderFilePath(id).isEmpty())
+                continue;
+            ids.insert(id);
+            mFolder.append(std::make_shared<MotionFolderClass>(id, id));
+        }
+        const QString kept = keepDamagedIndex(bytes);
+        // Without a copy of it kept, the index as found is never replaced.
+        if (kept.isEmpty())
+            mReadFailed = true;
+        mDamageReport = QStringLiteral("The motion library's list of folders \"%1\" could not be read whole. "
+                                       "The folders that could be read are shown.")
+                            .arg(QLatin1String(LibraryFile::kIndexName));
+        mDamageReport += kept.isEmpty()
+                             ? QStringLiteral(" The list is left as it was and will not be rewritten.")
+                             : QStringLiteral(" The list as it was found is kept as \"%1\".").arg(QFileInfo(kept).fileName());
     }
     for (const MotionFolderClass::Ptr &folder : std::as_const(mFolder))
         folder->DataRead();

@@ -7,10 +7,15 @@
 
 #include <QDateTime>
 
+namespace {
+// Set while a motion builds its child poses: their ids are drawn when first needed.
+bool gDeferChildIds = false;
+} // namespace
+
 MotionFileClass::MotionFileClass(QByteArrayView data, QByteArrayView name, bool isMotion, QByteArrayView home,
                                  QByteArrayView note, QByteArrayView id, bool expanded)
 {
-    mID = id.isEmpty() ? QKModule::GetTimeName().toLatin1() : id.toByteArray();
+    mID = id.isEmpty() && !gDeferChildIds ? QKModule::GetTimeName().toLatin1() : id.toByteArray();
     Modify();
     setIsMotion(isMotion);
     setHome(home);
@@ -19,6 +24,13 @@ MotionFileClass::MotionFileClass(QByteArrayView data, QByteArrayView name, bool 
     SetData(data);
     setName(name);
     mExpanded = expanded && IsMotion();
+}
+
+QByteArray MotionFileClass::ID() const
+{
+    if (mID.isEmpty())
+        mID = QKModule::GetTimeName().toLatin1();
+    return mID;
 }
 
 MotionFileClass::Ptr MotionFileClass::Create(QByteArrayView data, QByteArrayView name, bool isMotion,
@@ -123,8 +135,10 @@ void MotionFileClass::SetData(QByteArrayView text)
         mPoseData = lines.first();
         return;
     }
+    gDeferChildIds = true;
     for (const QByteArray &line : lines)
         mData.append(Create(line, PoseLine::field(line, PoseLine::kNameField), false, "0", "", "", false));
+    gDeferChildIds = false;
     if (mData.size() > 1)
         setIsMotion(true);
 }

@@ -32,7 +32,9 @@ public:
     bool mIsMotion = false;
     QByteArray mPoseData;    // the document's own pose line
     double Modification = 0; // seconds since the epoch of the last Modify
-    QByteArray mID;
+    // The time name; a motion's child poses draw theirs only when first asked (ID()), so
+    // reading a library draws no names for poses that are never stored on their own.
+    mutable QByteArray mID;
     // Set on each child pose while its motion's row is expanded in the motion list.
     QByteArray ParentID;
     std::weak_ptr<MotionFileClass> ParentMotion;  // back reference only
@@ -52,7 +54,7 @@ public:
     QByteArray Name() const;
     void setName(QByteArrayView name);
     QByteArray PoseData() const { return mPoseData; }
-    QByteArray ID() const { return mID; }
+    QByteArray ID() const;
     double PoseDuration() const;          // field 28 of the own line; 0 when not a number
     void setPoseDuration(double seconds);
     QByteArray PoseName() const;          // field 3 of the own line

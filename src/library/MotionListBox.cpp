@@ -122,12 +122,16 @@ int32_t MotionListBox::DoMotionListInsert(int32_t row, const MotionFileClass::Pt
     auto *newRow = new MotionRow(item);
     newRow->setChildIndicatorPolicy(item->IsMotion() ? QTreeWidgetItem::ShowIndicator
                                                      : QTreeWidgetItem::DontShowIndicator);
-    // Before the first top-level row shown at or after that place.
-    const QList<QTreeWidgetItem *> rows = shownRows();
-    int topIndex = 0;
-    for (int32_t r = 0; r < rows.size() && r < row; ++r) {
-        if (!rows[r]->parent())
-            ++topIndex;
+    // Before the first top-level row shown at or after that place; past the last row it
+    // goes last without a walk over the rows.
+    int topIndex = topLevelItemCount();
+    if (row < ListCount()) {
+        const QList<QTreeWidgetItem *> &rows = shownRows();
+        topIndex = 0;
+        for (int32_t r = 0; r < rows.size() && r < row; ++r) {
+            if (!rows[r]->parent())
+                ++topIndex;
+        }
     }
     insertTopLevelItem(topIndex, newRow);
     const int32_t at = RowOf(newRow);

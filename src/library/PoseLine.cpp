@@ -18,21 +18,70 @@ QList<QByteArray> fields(QByteArrayView line)
     return out;
 }
 
+namespace {
+
+// The n-th TAB-separated part of a line (from 1), without copying the others; an empty
+// view past the last part. *count, when given, receives the number of parts.
+QByteArrayView part(QByteArrayView line, int n, qsizetype *count = nullptr)
+{
+    QByteArrayView found;
+    qsizetype index = 1;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= line.size(); ++i) {
+        if (i < line.size() && line[i] != kTab)
+            continue;
+        if (index == n)
+            found = line.sliced(start, i - start);
+        ++index;
+        start = i + 1;
+        if (!count && index > n)
+            break;
+    }
+    if (count)
+        *count = index - 1;
+    return found;
+}
+
+} // namespace
+
 QByteArray field(QByteArrayView line, int n)
 {
-    const QList<QByteArray> all = fields(line);
-    return n >= 1 && n <= all.size() ? all[n - 1] : QByteArray();
+    return n >= 1 ? part(line, n).toByteArray() : QByteArray();
+}
+
+namespace {
+// A line of exactly the 28 fields whose field n already holds the value.
+bool holds(QByteArrayView line, int n, QByteArrayView value)
+{
+    qsizetype parts = 0;
+    return n >= 1 && n <= kFields && part(line, n, &parts) == value && parts == kFields + 1 && line.endsWith(kTab);
+}
+} // namespace
+
+QByteArray withField(const QByteArray &line, int n, QByteArrayView value)
+{
+    return holds(line, n, value) ? line : withField(QByteArrayView(line), n, value);
 }
 
 QByteArray withField(QByteArrayView line, int n, QByteArrayView value)
 {
-    const QList<QByteArray> all = fields(line);
+    if (holds(line, n, value))
+        return line.toByteArray();
     QByteArray out;
-    for (int i = 1; i <= kFields; ++i) {
-        if (i == n)
+    out.reserve(line.size() + value.size() + kFields);
+    qsizetype index = 1;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= line.size() && index <= kFields; ++i) {
+        if (i < line.size() && line[i] != kTab)
+            continue;
+        out += index == n ? value : line.sliced(start, i - start);
+        out += kTab;
+        ++index;
+        start = i + 1;
+    }
+    for (; index <= kFields; ++index) {
+        if (index == n)
             out += value;
-        else if (i <= all.size())
-            out += all[i - 1];
         out += kTab;
     }
     return out;

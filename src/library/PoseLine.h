@@ -32,6 +32,8 @@ QByteArray field(QByteArrayView line, int n);
 // The line rebuilt from its fields 1 to 28 with field n replaced, each followed by TAB:
 // surplus fields are dropped, missing ones come in empty.
 QByteArray withField(QByteArrayView line, int n, QByteArrayView value);
+// The same for a line held as bytes: a line that already holds the value comes back shared.
+QByteArray withField(const QByteArray &line, int n, QByteArrayView value);
 
 // The duration text written into field 28: plain decimal, "." as the decimal mark, no
 // exponent, and as few digits as read back as the same number.

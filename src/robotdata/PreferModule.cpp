@@ -455,6 +455,12 @@ Text withCrlf(Text text)
 
 QString speedText(double seconds)
 {
+    // A typed speed or distance far beyond any robot's would overflow the whole numbers
+    // below: such times show as the largest the text is made for.
+    constexpr double kLongest = 1e12;
+    if (!(seconds >= 0))
+        seconds = 0;
+    seconds = std::min(seconds, kLongest);
     // The seconds with two decimals and no leading zero (".16"), the MOVE( time whole;
     // both cut, after the half unit added for rounding.
     const int64_t hundredths = int64_t((seconds + 0.005) * 100);

@@ -194,9 +194,11 @@ QString LoadMotionData(const QString &file, QString *error)
 
 QString GetTimeName()
 {
+    // The clock's second, or the second after the last name when that is later: never a
+    // name twice, and never further ahead of the clock than the names drawn need.
     double t = double(QDateTime::currentSecsSinceEpoch());
-    while (t <= gLastTotalseconds)
-        t += 1;
+    if (t <= gLastTotalseconds)
+        t = gLastTotalseconds + 1;
     gLastTotalseconds = t;
     const QDateTime when = QDateTime::fromSecsSinceEpoch(qint64(t));
     const QDate d = when.date();

@@ -200,3 +200,28 @@ TEST(MotionFile, DateTimeAndProgramText)
 }
 
 } // namespace
+
+TEST(TimeNames, ABurstStaysUniqueAndNoFurtherAheadThanItsNames)
+{
+    QKModule::gLastTotalseconds = 0;
+    const double now = double(QDateTime::currentSecsSinceEpoch());
+    QString last;
+    for (int i = 0; i < 1000; ++i) {
+        const QString name = QKModule::GetTimeName();
+        EXPECT_GT(name, last);
+        last = name;
+    }
+    EXPECT_LE(QKModule::gLastTotalseconds, double(QDateTime::currentSecsSinceEpoch()) + 1000);
+    EXPECT_GE(QKModule::gLastTotalseconds, now + 999);
+
+    // A motion read with its poses draws a name for none of them until one is asked for.
+    QByteArray text;
+    for (int i = 0; i < 100; ++i)
+        text += LibraryTest::poseLine("p" + QByteArray::number(i)) + "\r\n";
+    const double before = QKModule::gLastTotalseconds;
+    const MotionFileClass::Ptr motion = MotionFileClass::Create(text, "m", true, "0", "", "20240101000000", false);
+    EXPECT_EQ(QKModule::gLastTotalseconds, before);
+    EXPECT_EQ(motion->PoseCount(), 100);
+    EXPECT_EQ(motion->mData[5]->ID().size(), 14);
+    EXPECT_EQ(QKModule::gLastTotalseconds, before + 1);
+}

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -388,4 +389,43 @@ TEST_F(MotionWindowTest, BubbleShowsTheMoveTimeOverAPose)
     w->mlb_MouseExit();
     EXPECT_TRUE(w->mRNum.isEmpty());
     EXPECT_EQ(w->RnCnv()->x(), MotionWindow::kHiddenLeft);
+}
+
+// ---- damaged library ----
+
+TEST_F(MotionWindowTest, ADamagedIndexKeepsEveryFolderAndIsKeptBesideTheNewOne)
+{
+    const QByteArray good = "000200\r\n0\r\n1\r\nWalks<-- / -->20240101000001<-- / -->\r\n"
+                            "Runs<-- / -->20240101000002<-- / -->\r\n";
+    QStringEncoder utf16(QStringConverter::Utf16LE, QStringEncoder::Flag::WriteBom);
+    struct Case {
+        const char *what;
+        QByteArray index;
+        QStringList folders;
+    } cases[] = {
+        {"cut after the first folder", good.left(good.indexOf("Runs")), {"Walks", "20240101000002"}},
+        {"saved as UTF-16", utf16.encode(QString::fromUtf8(good)), {"Walks", "Runs"}},
+        {"not an index at all", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), {"20240101000001", "20240101000002"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(QKModule::MotionDataFolder()).removeRecursively();
+        QDir().mkpath(QKModule::MotionDataFolder());
+        ASSERT_TRUE(writeFile(motionFile("20240101000001"), entry("w", "11", false, {poseLine("w")})));
+        ASSERT_TRUE(writeFile(motionFile("20240101000002"), entry("r", "12", false, {poseLine("r")})));
+        ASSERT_TRUE(writeFile(indexFile(), c.index));
+        messages.clear();
+        open();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !messages.isEmpty(); }, 2000));
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains("MotionFolderList.TXT.damaged"));
+        EXPECT_EQ(folderNames(), c.folders);
+        EXPECT_EQ(readFile(indexFile() + ".damaged"), c.index);
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The new index lists both folders; the copy stays as it was found.
+        const QByteArray written = readFile(indexFile());
+        EXPECT_TRUE(written.contains("20240101000001") && written.contains("20240101000002"));
+        EXPECT_EQ(readFile(indexFile() + ".damaged"), c.index);
+    }
 }

@@ -201,6 +201,7 @@ TEST(CalcOptimizeSpeed, TheSlowestServoDecides)
         {"a short next list: missing servos go to 0", positions({}, "0") , "0,0,1200", ".32sec [MOVE=768]"},
         {"a long move", "-1500", "1500", ".80sec [MOVE=1920]"},
         {"over a second", "", "4500", "1.20sec [MOVE=2880]"},
+        {"a huge typed position is held to the longest time", "", "999999999999999999999999999999", "1000000000000.00sec [MOVE=2400000000000000]"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
