@@ -23,7 +23,11 @@ MotionToolbar::MotionToolbar(QWidget *parent) : QToolBar(parent)
     setFloatable(false);
     setContextMenuPolicy(Qt::PreventContextMenu);
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    setIconSize(QSize(32, 32));
+    // Small enough that all six items fit the window at its narrowest, 270 pixels.
+    setIconSize(QSize(24, 24));
+    QFont f = font();
+    f.setPixelSize(11);
+    setFont(f);
 
     namespace L = LocalizeModule;
     NewItem = addPush("NewItem", L::kAdd(), L::kReadPoseNewly(), pic(Resources::PoseLoadNew()));

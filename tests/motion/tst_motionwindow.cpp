@@ -234,3 +234,31 @@ TEST_F(MotionWindowTest, OpeningAndClosingRegisterTheWindowAndWriteTheLibrary)
     open();
     EXPECT_EQ(QKModule::gMw, static_cast<MotionWindowLink *>(w.data()));
 }
+
+TEST_F(MotionWindowTest, EveryToolbarItemFitsTheNarrowestWindow)
+{
+    PreferModule::gMotionWindowFolderOpen = 0;
+    open();
+    for (QAction *item : {w->mtb()->NewItem, w->mtb()->OverItem, w->mtb()->ApplyItem, w->mtb()->ExecuteItem,
+                          w->mtb()->StopItem}) {
+        QWidget *button = w->mtb()->buttonOf(item);
+        ASSERT_TRUE(button);
+        EXPECT_TRUE(button->isVisible()) << item->objectName().toStdString();
+        EXPECT_LE(button->geometry().right(), w->width()) << item->objectName().toStdString();
+    }
+}
+
+TEST_F(MotionWindowTest, CloseShortcutClosesTheWindowFromItsList)
+{
+    writeLibrary({{"F", entry("pose", "11", false, {poseLine("pose")})}});
+    open();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    list()->setFocus();
+    list()->setListIndex(0);
+    MenuBar1::instance()->enableMenuItems();
+    ASSERT_TRUE(MenuBar1::instance()->item("FileClose")->isEnabled());
+    QTest::keyClick(list(), Qt::Key_W, Qt::ControlModifier);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());
+}

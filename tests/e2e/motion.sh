@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# The motion editor in the real program under Xvfb with the board simulator:
+#  1. open the pose editor from the controller window and press its Add: the motion editor
+#     opens with the pose as a new row, which reaches the library file;
+#  2. select the row and press Execute: the board goes online, the compiled MOVE( program
+#     is written into slot 2 and slot 2 is started.
+# Usage: motion.sh <build dir>
+set -euo pipefail
+
+build=$(cd "$1" && pwd)
+bin="$build/bin"
+work=$(mktemp -d)
+shots="$build/e2e-shots"
+mkdir -p "$shots"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; [ -f "$work/sim.log" ] && tail -n 20 "$work/sim.log" >&2; exit 1; }
+
+for tool in Xvfb xdotool import; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup installs it)"
+done
+
+exec 5> "$work/display"
+Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$work/display")"
+export XDG_CONFIG_HOME="$work/config"
+export QT_QPA_PLATFORM=xcb
+mkdir -p "$XDG_CONFIG_HOME"
+data="$XDG_CONFIG_HOME/Talvesk Utilities/Zorvane"
+prefs="$data/Prefer.txt"
+
+"$bin/zorvane-boardsim" >"$work/sim.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do [ -s "$work/sim.log" ] && break; sleep 0.1; done
+pty=$(head -n1 "$work/sim.log")
+[ -e "$pty" ] || fail "the board simulator gave no device"
+export ZORVANE_EXTRA_PORTS="$pty"
+
+find_window() {  # $1: name pattern; prints the first visible window's id
+  local id=""
+  for _ in $(seq 100); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
+  echo "$id"
+}
+
+start_program() {
+  "$bin/zorvane" >"$work/program.log" 2>&1 &
+  program=$!
+  pids+=("$program")
+  controller=""
+  for _ in $(seq 100); do
+    controller=$(xdotool search --onlyvisible --classname zorvane 2>/dev/null | head -n1 || true)
+    [ -n "$controller" ] && break
+    kill -0 "$program" 2>/dev/null || fail "the program ended at start-up: $(cat "$work/program.log")"
+    sleep 0.1
+  done
+  [ -n "$controller" ] || fail "no controller window appeared"
+  sleep 0.5
+}
+
+# A first run writes the preferences; then they name the simulator's port.
+start_program
+xdotool windowfocus --sync "$controller" key --clearmodifiers ctrl+q
+for _ in $(seq 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
+[ -f "$prefs" ] || fail "no Prefer.txt after the first run"
+sed -i "s|^PortName=.*|PortName=$pty|" "$prefs"
+
+start_program
+eval "$(xdotool getwindowgeometry --shell "$controller")"
+# The launcher button "Pose Editor" (the second, 110 pixels down the 265-pixel content).
+xdotool mousemove --window "$controller" 85 $((HEIGHT - 143)) click 1
+pose=$(find_window "Pose Editor")
+[ -n "$pose" ] || fail "the pose editor did not open"
+sleep 1
+
+# ---- 1. Add: the first item of the pose editor's toolbar ----
+# The toolbar stands under the menu bar; its first button is the leftmost.
+xdotool mousemove --window "$pose" 24 "${ADD_Y:-52}" click 1
+motion=$(find_window "Motion Editor")
+[ -n "$motion" ] || fail "Add in the pose editor did not open the motion editor"
+sleep 1
+folder_file=""
+for _ in $(seq 50); do
+  folder_file=$(grep -l "DATA0000" "$data/Motion/"*.TXT 2>/dev/null | head -n1 || true)
+  [ -n "$folder_file" ] && break
+  sleep 0.1
+done
+[ -n "$folder_file" ] || fail "the added pose DATA0000 never reached the library: $(ls "$data/Motion")"
+import -window root "$shots/motion-added.png"
+
+# ---- 2. select the row, Execute ----
+eval "$(xdotool getwindowgeometry --shell "$motion")"
+mW=$WIDTH; mH=$HEIGHT
+# The list's first row: below the menu bar, the toolbar, the 25-pixel header strip and the
+# list's heading.
+xdotool mousemove --window "$motion" 100 "${ROW_Y:-126}" click 1
+sleep 0.5
+# Execute: the fourth button of the motion toolbar (after Add, Overwrite, Pose, the separator).
+xdotool mousemove --window "$motion" "${EXEC_X:-187}" "${TOOL_Y:-42}" click 1
+for _ in $(seq 200); do grep -q ' IP 2a4330314950320d0a$' "$work/sim.log" && break; sleep 0.1; done
+import -window root "$shots/motion-executed.png"
+grep -q ' IP 2a4330314950320d0a$' "$work/sim.log" || fail "the start of slot 2 (*C01IP2) never reached the board"
+# The motion's one MOVE( line and the end line were written into slot 2 before the start.
+writes=$(grep -c ' CW 2a4330314357303230' "$work/sim.log" || true)
+[ "$writes" -ge 2 ] || fail "only $writes program lines for slot 2 reached the board"
+last_write=$(grep -n ' CW 2a4330314357303230' "$work/sim.log" | tail -n1 | cut -d: -f1)
+start_line=$(grep -n ' IP 2a4330314950320d0a$' "$work/sim.log" | tail -n1 | cut -d: -f1)
+[ "$last_write" -lt "$start_line" ] || fail "slot 2 was started before its lines were written"
+
+# The compile's progress window closes a second after the run; then Ctrl+W closes the
+# motion editor, which writes the library, and the program quits.
+for _ in $(seq 80); do xdotool search --onlyvisible --name "Program Check" >/dev/null 2>&1 || break; sleep 0.1; done
+xdotool windowfocus --sync "$motion" key --clearmodifiers ctrl+w
+for _ in $(seq 50); do xdotool search --onlyvisible --name "Motion Editor" >/dev/null 2>&1 || break; sleep 0.1; done
+if xdotool search --onlyvisible --name "Motion Editor" >/dev/null 2>&1; then
+  import -window root "$shots/motion-not-closed.png"
+  fail "the motion editor did not close"
+fi
+grep -q "DATA0000" "$folder_file" || fail "closing the motion editor lost the added pose"
+grep -q "$(basename "$folder_file" .TXT)" "$data/Motion/MotionFolderList.TXT" || fail "the library index lost its folder"
+xdotool windowfocus --sync "$controller" key --clearmodifiers ctrl+q
+echo "e2e motion editor: all checks passed (screenshots in $shots)"
