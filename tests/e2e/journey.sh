@@ -102,13 +102,13 @@ sleep 0.5
 import -window root "$shots/journey-1-pose.png"
 
 # ---- 2. a new motion, and the pose added to the motion editor ----
-xdotool mousemove --window "$motion" 112 97 click 1   # the new-motion button
+xdotool mousemove --window "$motion" 112 88 click 1   # the new-motion button
 sleep 2
 xdotool mousemove --window "$pose" 23 50 click 1      # the pose editor's Add
 sleep 2.5
 import -window root "$shots/journey-2-motion.png"
 # The added pose's motion, copied.
-xdotool mousemove --window "$motion" 91 148 click 1
+xdotool mousemove --window "$motion" 91 140 click 1
 sleep 1
 xdotool windowfocus --sync "$motion" key --clearmodifiers ctrl+c
 sleep 1
