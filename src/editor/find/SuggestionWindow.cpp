@@ -74,7 +74,10 @@ void SuggestionList::keyPressEvent(QKeyEvent *event)
 void SuggestionList::focusOutEvent(QFocusEvent *event)
 {
     QListWidget::focusOutEvent(event);
-    mWindow->optionList_LostFocus();
+    // The focus also leaves while the window is being destroyed: then it is no longer a
+    // suggestion window and is told nothing.
+    if (qobject_cast<SuggestionWindow *>(parentWidget()) == mWindow)
+        mWindow->optionList_LostFocus();
 }
 
 // ---------------------------------------------------------------- window
