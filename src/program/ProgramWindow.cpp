@@ -571,6 +571,7 @@ void ProgramWindow::bindEvents()
     bindTransferEvents();
     bindSourceTools();
     bindEditorEvents();
+    bindHoverHints();
 }
 
 // ---------------------------------------------------------------- life

@@ -85,6 +85,8 @@ public:
     int32_t mWaitOnlineCount = 0;
     int32_t lastLine = 0;
     int32_t mDoubleClickCount = 0;  // ticks spent waiting for the label jump's word
+    QString mRNum;                   // the hover hint's text
+    int32_t mMMX = 0, mMMY = 0;      // the last mouse point the hover hint handled
     QString PrinterSetupString;
     std::unique_ptr<ProgClass> mProg;
     std::unique_ptr<GoBackForwardClass> mGoForward;
@@ -262,6 +264,12 @@ public:
     void TestField_HighlightingComplete();
     void TestField_DoubleClick();
     void DoubleClickTimer_Action();
+    void TestField_MouseMove(int x, int y);
+    QString MoveFastestSpeed(int32_t line, const QString &text);
+    void DoRnTimer(int32_t ms);
+    void RnTimer_Action();
+    void hideHint();
+    QWidget *RnCnv() const { return mRnCnv; }
 
     // ---- menus ----
     bool menuAction(const QString &item) override;
@@ -305,6 +313,7 @@ private:
     void bindTransferEvents();
     void bindSourceTools();
     void bindEditorEvents();
+    void bindHoverHints();
     ColorPicker *settingsSwatch(const char *name) const;
     QCheckBox *settingsCheck(const char *name) const;
     QComboBox *settingsPopup(const char *name) const;
@@ -378,6 +387,7 @@ private:
     QTimer *mProgramNumReorderTimer = nullptr;
     QTimer *mWaitOnlineTimer = nullptr;
     QTimer *mRnTimer = nullptr;
+    QWidget *mRnCnv = nullptr;
     QTimer *mFrameTimer = nullptr;  // stores the frame once a move or resize has settled
 
     ProgramFilePtr mShown;          // the entry whose program is in the editor
