@@ -71,6 +71,11 @@ LibraryListBox::~LibraryListBox()
     // The timer is a child and goes with the list; it must not touch the list meanwhile.
     mEditModeTimer->stop();
     mEditModeTimer->mLb = mEditModeTimer->mFb = nullptr;
+    // The tree widget clears and deletes its model after this part of the object is gone;
+    // the model's reset signals must not reach our slots then.
+    if (QAbstractItemModel *m = model())
+        QObject::disconnect(m, nullptr, this, nullptr);
+    QObject::disconnect(this, nullptr, this, nullptr);
 }
 
 void LibraryListBox::invalidateRows()
