@@ -429,6 +429,18 @@ void ControllerWindow::Cmd_ServoRead() { Cmd_Cmd(100); }
 void ControllerWindow::Cmd_TorquePower() { Cmd_Cmd(130); }
 void ControllerWindow::Cmd_StopExec() { Cmd_Cmd(140); }
 
+ControllerWindow::OnlineWait ControllerWindow::onlineWaitStep(bool online, bool overdue)
+{
+    // A request still running when the online sequence has finished is waited for within
+    // the same time limit, so the program is not dropped.
+    if (online && mRequest == 0)
+        return OnlineWait::Run;
+    if (!overdue)
+        return OnlineWait::KeepWaiting;
+    mRequest = 0;
+    return OnlineWait::GiveUp;
+}
+
 void ControllerWindow::Cmd_StatusLink()
 {
     mStatusData.clear();

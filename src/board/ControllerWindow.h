@@ -98,6 +98,12 @@ public:
     void Cmd_TorquePower();
     void SetOnlineIndicator(bool refreshPortList);
     void Cmd_StopExec();
+
+    // One tick of a window's wait for the board before it runs a program: run once the
+    // board is online and the link is free; otherwise keep waiting, and when the wait is
+    // overdue free the link and give up (the caller tells the user).
+    enum class OnlineWait { Run, KeepWaiting, GiveUp };
+    OnlineWait onlineWaitStep(bool online, bool overdue);
     void Cmd_CheckSerial();
     void Cmd_Execute(ProgramCode &prog);
     bool Cmd_Delete(int32_t slot);

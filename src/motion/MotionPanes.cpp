@@ -506,24 +506,17 @@ void MotionWindow::WaitOnlineTimer_Action()
 {
     ++mWaitOnlineCount;
     const bool overdue = int64_t(mWaitOnlineTimer->interval()) * mWaitOnlineCount > kWaitOnlineLimitMs;
-    if (CMDModule::gOnlineInited) {
-        // Another request may hold the link when the online sequence has finished: the
-        // run waits for it within the same time limit instead of being dropped.
-        if (ControllerWindow::instance()->mRequest == 0) {
-            DoExecute();
-            return;
-        }
-        if (!overdue) {
-            mWaitOnlineTimer->start();
-            return;
-        }
-    }
-    if (overdue) {
-        ControllerWindow::instance()->mRequest = 0;
+    switch (ControllerWindow::instance()->onlineWaitStep(CMDModule::gOnlineInited, overdue)) {
+    case ControllerWindow::OnlineWait::Run:
+        DoExecute();
+        return;
+    case ControllerWindow::OnlineWait::GiveUp:
         Platform::message(LocalizeModule::kConnectError(), this);
         return;
+    case ControllerWindow::OnlineWait::KeepWaiting:
+        mWaitOnlineTimer->start();
+        return;
     }
-    mWaitOnlineTimer->start();
 }
 
 void MotionWindow::DoExecuteStop()

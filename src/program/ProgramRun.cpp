@@ -178,24 +178,17 @@ void ProgramWindow::WaitOnlineTimer_Action()
 {
     ++mWaitOnlineCount;
     const bool overdue = int64_t(mWaitOnlineTimer->interval()) * mWaitOnlineCount > kWaitOnlineLimitMs;
-    if (CMDModule::gOnlineInited || CMDModule::gServoInited) {
-        // The online sequence has completed; a request still running is waited for within
-        // the same time limit.
-        if (ControllerWindow::instance()->mRequest == 0) {
-            DoExecute();
-            return;
-        }
-        if (!overdue) {
-            mWaitOnlineTimer->start();
-            return;
-        }
-    }
-    if (overdue) {
-        ControllerWindow::instance()->mRequest = 0;
+    switch (ControllerWindow::instance()->onlineWaitStep(CMDModule::gOnlineInited || CMDModule::gServoInited, overdue)) {
+    case ControllerWindow::OnlineWait::Run:
+        DoExecute();
+        return;
+    case ControllerWindow::OnlineWait::GiveUp:
         Platform::message(LocalizeModule::kConnectError(), this);
         return;
+    case ControllerWindow::OnlineWait::KeepWaiting:
+        mWaitOnlineTimer->start();
+        return;
     }
-    mWaitOnlineTimer->start();
 }
 
 void ProgramWindow::DoExecuteFileNo()

@@ -423,24 +423,17 @@ void SoundWindow::WaitOnlineTimer_Action()
 {
     ++mWaitOnlineCount;
     const bool overdue = int64_t(mWaitOnlineTimer->interval()) * mWaitOnlineCount > kWaitOnlineLimitMs;
-    if (CMDModule::gOnlineInited) {
-        // The link may still be busy with another request when the online sequence has
-        // finished; wait for it within the same time limit rather than drop the program.
-        if (ControllerWindow::instance()->mRequest == 0) {
-            DoExecute();
-            return;
-        }
-        if (!overdue) {
-            mWaitOnlineTimer->start();
-            return;
-        }
-    }
-    if (overdue) {
-        ControllerWindow::instance()->mRequest = 0;
+    switch (ControllerWindow::instance()->onlineWaitStep(CMDModule::gOnlineInited, overdue)) {
+    case ControllerWindow::OnlineWait::Run:
+        DoExecute();
+        return;
+    case ControllerWindow::OnlineWait::GiveUp:
         Platform::message(LocalizeModule::kConnectError(), this);
         return;
+    case ControllerWindow::OnlineWait::KeepWaiting:
+        mWaitOnlineTimer->start();
+        return;
     }
-    mWaitOnlineTimer->start();
 }
 
 // ---- text to sound ----
