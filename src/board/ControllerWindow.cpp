@@ -272,6 +272,8 @@ void ControllerWindow::MySerial_ErrorOccurred()
     mConnected = false;
     mBoardAnswered = false;
     QKModule::gTQMBInfo.clear();
+    if (StatusWindowLink *lw = QKModule::gLw)
+        lw->boardStoppedAnswering();
     if (PreferModule::gUsbNotify)
         PreferModule::gUsbNotify->CheckStatus();
     SetOnlineIndicator(true);
@@ -339,6 +341,7 @@ void ControllerWindow::tellOnce(const QString &text)
     if (text == mToldAbout)
         return;
     mToldAbout = text;
+    ++mToldCount;
     QPointer<ControllerWindow> self(this);
     QTimer::singleShot(0, this, [self, text] {
         if (self)
@@ -401,8 +404,17 @@ void ControllerWindow::runDeferred()
         mDeferred.takeFirst()();
 }
 
+void ControllerWindow::replacing(int32_t next)
+{
+    if (mRequest != 0 && mRequest != next) {
+        if (StatusWindowLink *lw = QKModule::gLw)
+            lw->readReplaced(mRequest, next);
+    }
+}
+
 void ControllerWindow::startRequest(int32_t code)
 {
+    replacing(code);
     mRequest = code;
     mStep = 0;
     ++mGeneration;
@@ -435,8 +447,17 @@ ControllerWindow::OnlineWait ControllerWindow::onlineWaitStep(bool online, bool 
     // the same time limit, so the program is not dropped.
     if (online && mRequest == 0)
         return OnlineWait::Run;
+    if (!online && !mConnected) {
+        // The online sequence cannot finish on a link that is down: the wait ends now.
+        if (mRequest == 1000) {
+            replacing(0);
+            mRequest = 0;
+        }
+        return mToldCount != mToldAtOnline ? OnlineWait::LinkGaveUp : OnlineWait::GiveUp;
+    }
     if (!overdue)
         return OnlineWait::KeepWaiting;
+    replacing(0);
     mRequest = 0;
     return OnlineWait::GiveUp;
 }
@@ -459,6 +480,7 @@ void ControllerWindow::Cmd_CheckSerial()
         return;
     if (!CheckConnect())
         return;
+    replacing(35);
     mRequest = 35;
     mStep = 0;
     ++mGeneration;
@@ -473,6 +495,7 @@ void ControllerWindow::Cmd_PlaySound(const QByteArray &frame)
         return;
     if (!CheckConnect())
         return;
+    replacing(250);
     mRequest = 250;
     mStep = 0;
     ++mGeneration;
@@ -486,6 +509,7 @@ void ControllerWindow::Cmd_Online(bool online)
         return;
     if (online) {
         userAskedForLink();
+        mToldAtOnline = mToldCount;
         // Going online overrides a disconnect still pending from before.
         mConnectedTimer->stop();
         if (!mConnected)
@@ -501,6 +525,7 @@ void ControllerWindow::CommandForceReset()
 {
     mReturnTimer->stop();
     mSerialCheckTimer->stop();
+    replacing(0);
     mRequest = 0;
     mStep = 0;
     ++mGeneration;
@@ -768,6 +793,7 @@ bool ControllerWindow::linkUsable() const
 bool ControllerWindow::transferLines(ProgramCode &prog)
 {
     QPointer<ControllerWindow> self(this);
+    replacing(190);
     mRequest = 190;
     mStep = 0;
     ++mGeneration;
@@ -806,6 +832,7 @@ bool ControllerWindow::Cmd_Transfer(ProgramCode &prog)
 
 void ControllerWindow::writeStartFrame(int32_t slot)
 {
+    replacing(170);
     mRequest = 170;
     mStep = 0;
     writeRaw(QByteArray("*C01IP") + char(48 + slot) + QKModule::gCrlf);
@@ -843,6 +870,7 @@ bool ControllerWindow::Cmd_Delete(int32_t slot)
     if (!CheckConnect())
         return false;
     WriteScope scope(this);
+    replacing(180);
     mRequest = 180;
     mStep = 0;
     const bool ok = writeRaw(QByteArray("*C01CW0") + char(48 + slot) + "000000" + char(22) + QKModule::gCrlf);

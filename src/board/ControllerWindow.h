@@ -100,9 +100,11 @@ public:
     void Cmd_StopExec();
 
     // One tick of a window's wait for the board before it runs a program: run once the
-    // board is online and the link is free; otherwise keep waiting, and when the wait is
-    // overdue free the link and give up (the caller tells the user).
-    enum class OnlineWait { Run, KeepWaiting, GiveUp };
+    // board is online and the link is free; give up at once when the link is down (the
+    // port did not open, the board did not answer, the cable came out); otherwise keep
+    // waiting, and when the wait is overdue free the link and give up. GiveUp leaves the
+    // telling to the caller; LinkGaveUp means the link has already told the user why.
+    enum class OnlineWait { Run, KeepWaiting, GiveUp, LinkGaveUp };
     OnlineWait onlineWaitStep(bool online, bool overdue);
     void Cmd_CheckSerial();
     void Cmd_Execute(ProgramCode &prog);
@@ -134,6 +136,16 @@ public:
     // location is the device file, whose group is the one a user needs to belong to.
     static QString openFailureText(int serialPortError, const QString &port, const QString &location,
                                    const QString &errorString);
+
+    // A board action the user started: trouble with the link is told again even when it
+    // was told before. The mark it returns lets the caller ask afterwards whether the link
+    // has told the user why the action failed, so one failure shows one message box.
+    uint64_t userAction()
+    {
+        userAskedForLink();
+        return mToldCount;
+    }
+    bool toldSince(uint64_t mark) const { return mToldCount != mark; }
 
     // The picture the connection indicator shows ("" until the first status is known).
     QString indicatorPicture() const { return mIndicatorPicture; }
@@ -187,6 +199,8 @@ private:
     void replyTimedOut();
 
     void startRequest(int32_t code);
+    // Tells the window whose read is still waiting for its reply that `next` replaces it.
+    void replacing(int32_t next);
     bool deferWhileWriting(std::function<void()> action);
     void handleReply(int32_t code, const QByteArray &rx);
     bool writeRaw(const QByteArray &bytes);
@@ -216,6 +230,8 @@ private:
     bool mReleaseOnly = false;        // the pending delayed disconnect only releases a check
     uint64_t mReleaseScheduledAt = 0; // mRequestsStarted when that release was scheduled
     QString mToldAbout;               // the trouble the user was last told about
+    uint64_t mToldCount = 0;          // counts the troubles told
+    uint64_t mToldAtOnline = 0;       // mToldCount when the user last asked to go online
 
     static QPointer<ControllerWindow> sInstance;
 };

@@ -474,9 +474,12 @@ void MotionWindow::DoExecute()
     }
     CMDModule::gOnlineInited = false;
     QPointer<MotionWindow> self(this);
+    const uint64_t told = cw->userAction();
     if (!cw->CheckConnect()) {
         Platform::beep();
-        Platform::message(LocalizeModule::kConnectError(), this);
+        // The link's own message says what went wrong; one box is enough.
+        if (!cw->toldSince(told))
+            Platform::message(LocalizeModule::kConnectError(), this);
         return;
     }
     ButtonEnableDisable(true);
@@ -511,7 +514,11 @@ void MotionWindow::WaitOnlineTimer_Action()
         DoExecute();
         return;
     case ControllerWindow::OnlineWait::GiveUp:
+        ButtonEnableDisable(false);
         Platform::message(LocalizeModule::kConnectError(), this);
+        return;
+    case ControllerWindow::OnlineWait::LinkGaveUp:
+        ButtonEnableDisable(false);
         return;
     case ControllerWindow::OnlineWait::KeepWaiting:
         mWaitOnlineTimer->start();

@@ -136,18 +136,20 @@ void ProgramWindow::DoExecute()
         CMDModule::gSpeed = 0;
         QKModule::gTQMBInfo = "dummy";
         cw->Cmd_Online(true);
-        if (cw->mRequest != 1000) {
-            // The port could not be opened: say so now rather than after the whole wait.
-            Platform::message(LocalizeModule::kConnectError(), this);
-            return;
-        }
+        if (cw->mRequest != 1000)
+            return;  // the port could not be opened, and the link has said why
         mWaitOnlineCount = 0;
         mWaitOnlineTimer->start();
         return;
     }
     CMDModule::gOnlineInited = false;
+    const uint64_t told = cw->userAction();
     if (!cw->CheckConnect()) {
-        showError(LocalizeModule::kConnectError());
+        // The link's own message says what went wrong; one box is enough.
+        if (cw->toldSince(told))
+            Platform::beep();
+        else
+            showError(LocalizeModule::kConnectError());
         return;
     }
     if (mTransferMode) {
@@ -183,7 +185,11 @@ void ProgramWindow::WaitOnlineTimer_Action()
         DoExecute();
         return;
     case ControllerWindow::OnlineWait::GiveUp:
+        ButtonEnableDisable();
         Platform::message(LocalizeModule::kConnectError(), this);
+        return;
+    case ControllerWindow::OnlineWait::LinkGaveUp:
+        ButtonEnableDisable();
         return;
     case ControllerWindow::OnlineWait::KeepWaiting:
         mWaitOnlineTimer->start();
@@ -212,10 +218,13 @@ void ProgramWindow::DoDeleteFile()
         return;
     QTreeWidgetItem *row = mTlb->currentItem();
     if (row && row->isSelected()) {
+        const uint64_t told = cw->userAction();
         if (cw->Cmd_Delete(mTlb->indexOfTopLevelItem(row) + 5)) {
             row->setText(1, QString());
             row->setText(2, QString());
             DoTransListWrite();
+        } else if (cw->toldSince(told)) {
+            Platform::beep();  // the link's own message says what went wrong
         } else {
             showError(LocalizeModule::kConnectError());
         }

@@ -281,6 +281,7 @@ void ProgramWindow::TransferBtn_Action()
 
     if (sOptionDown && sOptionDown() && cw->mRequest != 0)
         cw->CommandForceReset();
+    const uint64_t told = cw->userAction();
     if (!cw->mConnected)
         cw->CheckConnect();
     DoCheckCode(row + TransferList::kFirstSlot);
@@ -319,6 +320,8 @@ void ProgramWindow::TransferBtn_Action()
         showError(QStringLiteral("The transfer into slot %1 stopped before its end, so the slot may hold an "
                                  "incomplete program. Check the connection and transfer the program again.")
                       .arg(row + TransferList::kFirstSlot));
+    } else if (cw->toldSince(told)) {
+        Platform::beep();  // the link's own message says what went wrong
     } else {
         showError(LocalizeModule::kConnectError());
     }
@@ -348,12 +351,16 @@ void ProgramWindow::IRCodeRegistBB_Action()
     mTlb->setEnabled(false);
     mIRCodeRegistBB->setText(LocalizeModule::kStop());
     mIRLearning = true;
+    const uint64_t told = cw->userAction();
     cw->Cmd_Cmd(230);
     if (!mIRLearning)
         return;  // a reply came at once
     if (cw->mRequest != 230) {
         endIRLearning();
-        showError(LocalizeModule::kConnectError());
+        if (cw->toldSince(told))
+            Platform::beep();  // the link's own message says what went wrong
+        else
+            showError(LocalizeModule::kConnectError());
         return;
     }
     mIRWatchStep = cw->mStep;
@@ -411,11 +418,18 @@ void ProgramWindow::IRCodeSaveBB_Action()
         CMDModule::gIRCode[size_t(i)] = codes[size_t(i)];
     mTransferWheel->show();
     mIRWriting = true;
+    const uint64_t told = cw->userAction();
     cw->Cmd_Cmd(240);
     if (!mIRWriting)
         return;
     if (cw->mRequest != 240) {
-        endIRWriting(LocalizeModule::kConnectError());
+        // The link's own message, when it gave one, says what went wrong.
+        if (cw->toldSince(told)) {
+            Platform::beep();
+            endIRWriting(QString());
+        } else {
+            endIRWriting(LocalizeModule::kConnectError());
+        }
         return;
     }
     mIRWatchStep = cw->mStep;

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
 
 class QTimer;
 
@@ -62,6 +63,13 @@ public:
     // A read got no reply in time and the link is down: reads that repeat stop and show
     // that they stopped. Starts no board request.
     virtual void boardStoppedAnswering() {}
+    // The read with request code `code` was still waiting for its reply when request `by`
+    // (0: a reset) took its place: that reply never comes. Starts no board request.
+    virtual void readReplaced(int32_t code, int32_t by)
+    {
+        (void)code;
+        (void)by;
+    }
 };
 
 class SetupWindowLink {

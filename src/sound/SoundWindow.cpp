@@ -409,13 +409,16 @@ void SoundWindow::DoExecute()
         return;
     }
     CMDModule::gOnlineInited = false;
+    const uint64_t told = cw->userAction();
     if (cw->CheckConnect()) {
         ProgClass prog;
         prog.CompileExecute(mSoundPlayCode);
         cw->Cmd_Execute(prog);
     } else {
         Platform::beep();
-        Platform::message(LocalizeModule::kConnectError(), this);
+        // The link's own message says what went wrong; one box is enough.
+        if (!cw->toldSince(told))
+            Platform::message(LocalizeModule::kConnectError(), this);
     }
 }
 
@@ -429,6 +432,8 @@ void SoundWindow::WaitOnlineTimer_Action()
         return;
     case ControllerWindow::OnlineWait::GiveUp:
         Platform::message(LocalizeModule::kConnectError(), this);
+        return;
+    case ControllerWindow::OnlineWait::LinkGaveUp:
         return;
     case ControllerWindow::OnlineWait::KeepWaiting:
         mWaitOnlineTimer->start();

@@ -742,6 +742,21 @@ void StatusWindow::boardStoppedAnswering()
         setUp(button);
 }
 
+void StatusWindow::readReplaced(int32_t code, int32_t by)
+{
+    // Repeats go on from the replies: a read whose reply never comes ends them, unless a
+    // pacing timer still holds the next read. The buttons come up to show they stopped.
+    // A port read replaced by the other port's read goes on through that read's reply.
+    const auto portRead = [](int32_t c) { return c == 200 || c == 201; };
+    const auto memoryRead = [](int32_t c) { return c >= 210 && c <= 212; };
+    if (portRead(code) && !portRead(by) && !mAInputTimer->isActive() && !mDInputTimer->isActive()) {
+        setUp(mADInputBB[0]);
+        setUp(mADInputBB[1]);
+    } else if (memoryRead(code) && !memoryRead(by) && !mVdxTimer->isActive()) {
+        setUp(mVdxBB);
+    }
+}
+
 void StatusWindow::AInputTimer_Action()
 {
     pace(mAInputTimer, [this] { DoADInput(0); });

@@ -125,6 +125,7 @@ public:
     void SetDInputData(const QByteArray &reply) override;
     void SetAddressData(const QByteArray &text) override;
     void boardStoppedAnswering() override;
+    void readReplaced(int32_t code, int32_t by) override;
 
     void DoADInput(int32_t kind);  // 0 analog, 1 digital
     void DoAddressData();

@@ -180,6 +180,26 @@ TEST_F(MotionBoardTest, OnlineWaitGivesUpOnTheTick161)
     EXPECT_FALSE(w->WaitOnlineTimer()->isActive());
 }
 
+TEST_F(MotionBoardTest, OnlineWaitEndsAsSoonAsTheLinkGivesUp)
+{
+    // The board never answers: the link gives up after its own time-out and says so; the
+    // window's wait ends on its next tick instead of running on for forty seconds.
+    boardsim::Rule silent;
+    silent.withhold = true;
+    sim.setRule("*", silent);
+    select({0});
+    w->DoExecute();
+    ASSERT_EQ(cw->mRequest, 1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->WaitOnlineTimer()->isActive(); }, 10000));
+    QTest::qWait(50);
+    EXPECT_EQ(cw->mRequest, 0);
+    ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
+    EXPECT_TRUE(messages[0].contains("does not answer")) << messages[0].toStdString();
+    EXPECT_TRUE(w->mExecuteItem->isEnabled());
+    for (const boardsim::Frame &f : sim.frames())
+        EXPECT_NE(f.letters, QByteArray("IP"));
+}
+
 TEST_F(MotionBoardTest, ClosingTheWindowDuringTheOnlineWaitOrTheTransferIsHarmless)
 {
     boardsim::Rule silent;

@@ -152,6 +152,26 @@ TEST_F(ProgramRunTest, OnlineWaitGivesUpAfterFortySeconds)
     EXPECT_FALSE(w->WaitOnlineTimer()->isActive());
 }
 
+TEST_F(ProgramRunTest, OnlineWaitEndsAsSoonAsTheLinkGivesUp)
+{
+    boardsim::Rule silent;
+    silent.withhold = true;
+    sim.setRule("*", silent);
+    CMDModule::gServoInited = false;
+    CMDModule::gOnlineInited = false;
+    w->TestField()->Text("WAIT(5)\r\n");
+    w->DoExecute();
+    ASSERT_EQ(cw->mRequest, 1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->WaitOnlineTimer()->isActive(); }, 10000));
+    QTest::qWait(50);
+    EXPECT_EQ(cw->mRequest, 0);
+    ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
+    EXPECT_TRUE(messages[0].contains("does not answer")) << messages[0].toStdString();
+    EXPECT_TRUE(w->mExecuteItem->isEnabled());
+    for (const boardsim::Frame &f : sim.frames())
+        EXPECT_NE(f.letters, QByteArray("IP"));
+}
+
 TEST_F(ProgramRunTest, TransferModeRunsAndErasesTheSelectedSlot)
 {
     // Online for real: two runs follow, and the link stays online only with a board answering.
@@ -207,20 +227,28 @@ TEST_F(ProgramRunTest, TransferButtonShowsTheConnectionState)
     }
 }
 
-TEST_F(ProgramRunTest, APortThatCannotBeOpenedIsReportedAtOnce)
+TEST_F(ProgramRunTest, APortThatCannotBeOpenedIsReportedAtOnceInOneBox)
 {
     PreferModule::gPortName = "/dev/zorvane-no-such-port";
     PreferModule::gPort = SerialPortRef{"/dev/zorvane-no-such-port", "/dev/zorvane-no-such-port"};
     CMDModule::gServoInited = false;
     CMDModule::gOnlineInited = false;
     w->TestField()->Text("WAIT(5)\r\n");
-    w->DoExecute();
-    EXPECT_EQ(messages, QStringList{LocalizeModule::kConnectError()});
-    EXPECT_FALSE(w->WaitOnlineTimer()->isActive());
-    EXPECT_EQ(cw->mRequest, 0);
-    // A board that is online but whose port vanished: the same message, nothing compiled.
-    messages.clear();
-    CMDModule::gServoInited = true;
-    w->DoExecute();
-    EXPECT_EQ(messages, QStringList{LocalizeModule::kConnectError()});
+    // Run twice while the link needs going online, then twice with a board that was online
+    // but whose port vanished: each press gets the link's own box, which says what to do,
+    // and no second box of the window's.
+    for (bool wasOnline : {false, false, true, true}) {
+        SCOPED_TRACE(wasOnline);
+        CMDModule::gServoInited = wasOnline;
+        messages.clear();
+        const int beeps = Platform::beepCount();
+        w->DoExecute();
+        EXPECT_FALSE(w->WaitOnlineTimer()->isActive());
+        EXPECT_EQ(cw->mRequest, 0);
+        EXPECT_GE(Platform::beepCount(), beeps + 1);
+        QTest::qWait(50);
+        ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
+        EXPECT_TRUE(messages[0].contains("/dev/zorvane-no-such-port")) << messages[0].toStdString();
+        EXPECT_NE(messages[0], LocalizeModule::kConnectError());
+    }
 }

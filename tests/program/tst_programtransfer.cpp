@@ -282,10 +282,11 @@ TEST_F(ProgramTransferTest, NothingIsSentForErrorsABusyLinkOrNoBoard)
     ASSERT_EQ(w->tlb()->selectedRow(), 0);
     ASSERT_TRUE(w->GetProgramData(-2));
     w->TransferBtn_Action();
-    ASSERT_FALSE(messages.isEmpty()) << cw->mConnected << cw->mRequest;
-    EXPECT_TRUE(messages.contains(LocalizeModule::kConnectError())) << messages.join('|').toStdString();
-    EXPECT_EQ(w->tlb()->Cell(0, 1), "");
+    // One box: the link's, which says what to do; the window adds none of its own.
     QTest::qWait(200);
+    ASSERT_EQ(messages.size(), 1) << cw->mConnected << cw->mRequest << messages.join('|').toStdString();
+    EXPECT_TRUE(messages[0].contains("is not there")) << messages[0].toStdString();
+    EXPECT_EQ(w->tlb()->Cell(0, 1), "");
     for (const boardsim::Frame &f : sim.frames())
         EXPECT_NE(f.letters, QByteArray("CW")) << f.bytes.toStdString();
     EXPECT_FALSE(QFile::exists(cardFile(1)) && readFile(cardFile(1)) != fileBefore);

@@ -297,6 +297,26 @@ TEST_F(SoundBoardTest, OnlineWaitGivesUpAfterFortySecondsOnASilentBoard)
         EXPECT_NE(f.letters, QByteArray("IP"));
 }
 
+TEST_F(SoundBoardTest, OnlineWaitEndsAsSoonAsTheLinkGivesUp)
+{
+    boardsim::Rule silent;
+    silent.withhold = true;
+    sim.setRule("*", silent);
+    CMDModule::gServoInited = false;
+    CMDModule::gOnlineInited = false;
+    w->fnumPM()->setCurrentIndex(1);
+    w->playBB_Action();
+    ASSERT_EQ(cw->mRequest, 1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->WaitOnlineTimer()->isActive(); }, 10000));
+    QTest::qWait(50);
+    EXPECT_EQ(cw->mRequest, 0);
+    // The link's box only, which says what to do.
+    ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
+    EXPECT_TRUE(messages[0].contains("does not answer")) << messages[0].toStdString();
+    for (const boardsim::Frame &f : sim.frames())
+        EXPECT_NE(f.letters, QByteArray("IP"));
+}
+
 TEST_F(SoundBoardTest, ProgramWaitsForTheOnlineSequenceThenRuns)
 {
     CMDModule::gServoInited = false;

@@ -669,6 +669,58 @@ TEST_F(StatusWindowTest, AReadThatGetsNoReplyStopsTheRepeats)
     EXPECT_EQ(notify.mStatus, -1);
 }
 
+TEST_F(StatusWindowTest, ARepeatingReadReplacedByAnotherRequestReleasesItsButton)
+{
+    // The board answers the reads late, so another request can replace one in flight. Its
+    // reply never comes, the repeats stop, and the button must come up to show it. A port
+    // read replaced by the other port's read is no such case: that reply goes on pacing.
+    connectAndForget();
+    boardsim::Rule slow;
+    slow.delayMs = 400;
+    sim.setRule("AI", slow);
+    sim.setRule("DI", slow);
+    sim.setRule("MD", slow);
+
+    lw->ADInputCB(0)->click();
+    lw->ADInputBB(0)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cw->mRequest == 200; }, 2000));
+    lw->ADInputBB(1)->click();  // a single digital read replaces the analog one
+    EXPECT_EQ(cw->mRequest, 201);
+    EXPECT_TRUE(lw->ADInputBB(0)->isChecked());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lw->AInputTimer()->isActive() && cw->mRequest == 0; }, 3000));
+    EXPECT_TRUE(lw->ADInputBB(0)->isChecked());
+
+    // Going home replaces the next analog read.
+    clockUs += 1e6;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cw->mRequest == 200; }, 3000));
+    cw->Cmd_GoHome();
+    EXPECT_FALSE(lw->ADInputBB(0)->isChecked());
+    EXPECT_TRUE(lw->ADInputCB(0)->isChecked());
+    ASSERT_TRUE(waitIdle());
+    const int reads = countOf(sim.frames(), "AI");
+    clockUs += 2e6;
+    QTest::qWait(600);
+    EXPECT_EQ(countOf(sim.frames(), "AI"), reads);
+    EXPECT_FALSE(lw->AInputTimer()->isActive());
+
+    // A repeating memory read replaced by a port read, and one ended by a reset.
+    lw->VdxPM()->setCurrentIndex(4);
+    lw->VdxCB()->click();
+    for (bool reset : {false, true}) {
+        SCOPED_TRACE(reset);
+        lw->VdxBB()->click();
+        ASSERT_TRUE(lw->VdxBB()->isChecked());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return cw->mRequest == 212; }, 2000));
+        if (reset)
+            cw->CommandForceReset();
+        else
+            lw->ADInputBB(1)->click();
+        EXPECT_FALSE(lw->VdxBB()->isChecked());
+        EXPECT_FALSE(lw->VdxTimer()->isActive());
+        ASSERT_TRUE(waitIdle());
+    }
+}
+
 TEST_F(StatusWindowTest, Screenshot)
 {
     lw->SetStatusData(QByteArray());
