@@ -104,8 +104,10 @@ SyntaxColors::SyntaxColors(QWidget *parent) : QDialog(parent)
     mList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // A scroll bar appears only when the window had to stop short of the screen's bottom.
     mList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The small system font at 12 pixels, the size the columns and rows are measured for:
+    // the headings then fit their 40- and 24-pixel columns.
     QFont small = font();
-    small.setPointSize(12);
+    small.setPixelSize(12);
     mList->setFont(small);
 
     mOk = new QPushButton(LocalizeModule::kClose(), this);
@@ -306,10 +308,12 @@ void SyntaxColors::resizeEvent(QResizeEvent *event)
 
 void SyntaxColors::placeControls()
 {
-    // The list takes everything above the buttons; the buttons keep to the lower right.
+    // The list takes everything above the buttons; the buttons keep to the lower right. The
+    // list's frame comes on top of its heading and rows, so that all of them are in view
+    // without a scroll bar.
     const int w = width();
     const int h = height();
-    mList->setGeometry(0, 0, w, h - kBelowList);
+    mList->setGeometry(0, 0, w, h - kBelowList + 2 * mList->frameWidth());
     mOk->setGeometry(w - 100, h - 40, 80, 20);
     mSave->setGeometry(w - 192, h - 40, 80, 20);
 }

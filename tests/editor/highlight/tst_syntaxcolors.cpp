@@ -6,6 +6,7 @@
 
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -87,6 +88,19 @@ TEST_F(SyntaxColorsTest, TheWindowIsAsHighAsItsRows)
         EXPECT_EQ(dialog.btnSave()->text(), QStringLiteral("Save"));
         EXPECT_EQ(dialog.btnOk()->geometry(), QRect(209, c.height - 40, 80, 20));
         EXPECT_EQ(dialog.btnSave()->geometry(), QRect(117, c.height - 40, 80, 20));
+
+        // Shown, the heading and every row are in view, with no scroll bar and no heading cut.
+        dialog.QDialog::show();
+        QTreeWidget *list = dialog.definitionColors();
+        QTest::qWait(0);
+        EXPECT_FALSE(list->verticalScrollBar()->isVisible());
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            EXPECT_LE(list->visualItemRect(list->topLevelItem(i)).bottom(), list->viewport()->height() - 1) << i;
+        const QFontMetrics metrics(list->header()->font());
+        for (int column = 1; column < 6; ++column)
+            EXPECT_LE(metrics.horizontalAdvance(list->headerItem()->text(column)), list->header()->sectionSize(column))
+                << column;
+        dialog.hide();
     }
 }
 
