@@ -84,6 +84,8 @@ void HighlightContext::addSubContext(const HighlightContextPtr &context)
         mSearchPattern += QLatin1Char('|');
     mSearchPattern += QLatin1Char('(') + pattern + QLatin1Char(')');
     fixSubExpressionCount(pattern);
+    mSubPatterns << pattern;
+    mDirect = PatternScanner(mSubPatterns);
 }
 
 void HighlightContext::fixSubExpressionCount(const QString &pattern)
@@ -254,6 +256,39 @@ bool HighlightContext::Highlight(const QString &text, const QString &matchText, 
     if (body.size() > x)
         appendStyled(charOffset + x, int32_t(body.size()) - x, segments);
     return open;
+}
+
+bool HighlightContext::directlyStylable() const
+{
+    if (mSearchPattern.isEmpty())
+        return true;
+    if (!mDirect.usable())
+        return false;
+    for (const auto &sub : subContexts) {
+        if (sub->isPlaceholder || sub->isRegion() || !sub->directlyStylable())
+            return false;
+    }
+    return true;
+}
+
+void HighlightContext::styleDirectly(QStringView body, int32_t charOffset, std::vector<StyledRun> &segments) const
+{
+    if (mSearchPattern.isEmpty()) {
+        appendBody(body, charOffset, segments);
+        return;
+    }
+    const bool caseless = !mScanner.CaseSensitive();
+    qsizetype x = 0;
+    PatternScanner::Match m;
+    while (mDirect.find(body, x, caseless, m)) {
+        if (m.start > x)
+            appendStyled(charOffset + int32_t(x), int32_t(m.start - x), segments);
+        subContexts[size_t(m.alternative)]->styleDirectly(body.sliced(m.start, m.end - m.start),
+                                                         charOffset + int32_t(m.start), segments);
+        x = m.end;
+    }
+    if (body.size() > x)
+        appendStyled(charOffset + int32_t(x), int32_t(body.size() - x), segments);
 }
 
 // ---- XML ----

@@ -10,6 +10,7 @@
 // definition is read and only read afterwards (the pattern caches and the scanner's search
 // state are used under the editor's lines lock).
 
+#include "editor/highlight/PatternScanner.h"
 #include "editor/highlight/RegEx.h"
 #include "editor/model/DataRange.h"
 #include "editor/model/HighlightInterface.h"
@@ -93,6 +94,12 @@ public:
                            std::vector<StyledRun> &segments, std::vector<TextPlaceholderPtr> &placeholders);
     // Both start and end patterns: text up to the end match, possibly across lines.
     bool isRegion() const;
+    // Whether this context and every context below it style their text through the direct
+    // scanner: simple patterns only, no region and no placeholder.
+    bool directlyStylable() const;
+    // What Highlight does for a context that is directly stylable and no region: body is the
+    // context's text, a view of the searched text, at charOffset in the line.
+    void styleDirectly(QStringView body, int32_t charOffset, std::vector<StyledRun> &segments) const;
 
     // ---- XML ----
     virtual void appendToXMLNode(XmlTree::OutElement &parent) const;
@@ -122,6 +129,9 @@ private:
     HighlightContextPtr mPlaceholderContextDef;
     RegEx mScanner;
     QString mSearchPattern;
+    // The sub-contexts' patterns, one alternative each, and the direct scanner made of them.
+    QStringList mSubPatterns;
+    PatternScanner mDirect;
     QString mStartRegex;
     std::atomic<bool> mUnderline{false};
     QStringList regexes;

@@ -58,6 +58,8 @@ void HighlightDefinition::addContext(const HighlightContextPtr &context)
     searchPattern += QLatin1Char('(') + pattern + QLatin1Char(')');
     fixSubExpressionCount(pattern);
     mContextRegex.SearchPattern(searchPattern);
+    mContextPatterns << pattern;
+    mContextDirect = PatternScanner(mContextPatterns);
 }
 
 void HighlightDefinition::fixSubExpressionCount(const QString &pattern)
@@ -101,10 +103,40 @@ HighlightContextPtr HighlightDefinition::Highlight(const QString &text, std::vec
     return result;
 }
 
+bool HighlightDefinition::directlyStylable(const QString &text) const
+{
+    if (!directMatching || !mContextDirect.usable() || !PatternScanner::usableOn(text))
+        return false;
+    for (const auto &c : subContexts) {
+        if (c->isPlaceholder || c->isRegion() || !c->directlyStylable())
+            return false;
+    }
+    return true;
+}
+
 HighlightContextPtr HighlightDefinition::Highlight(const QString &text, std::vector<StyledRun> &segments,
                                                    std::vector<TextPlaceholderPtr> &placeholders,
                                                    const HighlightContextPtr &startContext)
 {
+    if (!startContext && directlyStylable(text)) {
+        // No context can stay open: each match is styled by its context and the scan goes on
+        // after it.
+        const Color defaultColor = _defaultColor;
+        const bool caseless = !mContextRegex.CaseSensitive();
+        const QStringView view(text);
+        qsizetype styledTo = 0;
+        PatternScanner::Match m;
+        while (mContextDirect.find(view, styledTo, caseless, m)) {
+            if (m.start > styledTo)
+                appendDefault(segments, int32_t(styledTo), int32_t(m.start), defaultColor);
+            subContexts[size_t(m.alternative)]->styleDirectly(view.sliced(m.start, m.end - m.start),
+                                                              int32_t(m.start), segments);
+            styledTo = m.end;
+        }
+        if (text.size() > styledTo)
+            appendDefault(segments, int32_t(styledTo), int32_t(text.size()), defaultColor);
+        return nullptr;
+    }
     HighlightContextPtr carried = startContext;
     QRegularExpressionMatch match;
     if (!carried)
@@ -225,20 +257,21 @@ void HighlightDefinition::addSymbol(const std::shared_ptr<SymbolsDefinition> &sy
     symbolPattern += QLatin1Char('(') + symbol->EntryRegex() + QLatin1Char(')');
     fixSymbolCount(symbol->EntryRegex());
     mSymbolRegex.SearchPattern(symbolPattern);
+    mSymbolPatterns << symbol->EntryRegex();
+    mSymbolDirect = PatternScanner(mSymbolPatterns);
 }
 
 std::shared_ptr<LineSymbolTable> HighlightDefinition::ScanSymbols(const QString &text)
 {
     if (mSymbols.empty())
         return nullptr;  // no pattern: nothing can match
-    auto table = std::make_shared<LineSymbolTable>();
-    for (QRegularExpressionMatch m = mSymbolRegex.search(text, 0); m.hasMatch(); m = mSymbolRegex.searchNext()) {
-        const int k = matchOwner(m, symbolIndex);
-        if (k < 0 || size_t(k) >= mSymbols.size())
-            break;
-        const QString name = m.captured(0).trimmed();
+    std::shared_ptr<LineSymbolTable> table;
+    auto add = [this, &table](int k, QStringView match, qsizetype start) {
+        const QString name = match.trimmed().toString();
         if (name.isEmpty())
-            continue;
+            return;
+        if (!table)
+            table = std::make_shared<LineSymbolTable>();
         // Names are keys without regard to letter case; a later one replaces an earlier one.
         for (auto it = table->begin(); it != table->end(); ++it) {
             if (namesEqual(it.key(), name)) {
@@ -246,9 +279,22 @@ std::shared_ptr<LineSymbolTable> HighlightDefinition::ScanSymbols(const QString 
                 break;
             }
         }
-        table->insert(name, std::make_shared<DocumentSymbol>(name, int32_t(m.capturedStart(0)), mSymbols[size_t(k)]->Type()));
+        table->insert(name, std::make_shared<DocumentSymbol>(name, int32_t(start), mSymbols[size_t(k)]->Type()));
+    };
+    if (directMatching && mSymbolDirect.usable() && PatternScanner::usableOn(text)) {
+        const QStringView view(text);
+        PatternScanner::Match m;
+        for (qsizetype from = 0; mSymbolDirect.find(view, from, !mSymbolRegex.CaseSensitive(), m); from = m.end)
+            add(m.alternative, view.sliced(m.start, m.end - m.start), m.start);
+    } else {
+        for (QRegularExpressionMatch m = mSymbolRegex.search(text, 0); m.hasMatch(); m = mSymbolRegex.searchNext()) {
+            const int k = matchOwner(m, symbolIndex);
+            if (k < 0 || size_t(k) >= mSymbols.size())
+                break;
+            add(k, m.capturedView(0), m.capturedStart(0));
+        }
     }
-    if (table->isEmpty())
+    if (!table || table->isEmpty())
         return nullptr;
     return table;
 }

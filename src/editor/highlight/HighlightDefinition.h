@@ -66,6 +66,9 @@ public:
     static QString ColorToText(Color c);
 
     // ---- for tests and diagnostics ----
+    // Off: every line goes through the regular-expression engine, as lines the direct scanner
+    // cannot judge always do.
+    bool directMatching = true;
     const QString &searchPatternText() const { return searchPattern; }
     const std::vector<int> &subExpressionIndexes() const { return subExpressionIndex; }
     int subExpressionTotal() const { return subExpressionCount; }
@@ -99,8 +102,15 @@ private:
     MarkerTable blockEndDef;
     MarkerTable blockStartDef;
     ContinuationTable lineContinuationDef;
+    bool directlyStylable(const QString &text) const;
     RegEx mContextRegex;
     RegEx mSymbolRegex;
+    // The top-level contexts' and the symbols' patterns, one alternative each, and the direct
+    // scanners made of them.
+    QStringList mContextPatterns;
+    PatternScanner mContextDirect;
+    QStringList mSymbolPatterns;
+    PatternScanner mSymbolDirect;
     QString searchPattern;
     std::vector<HighlightContextPtr> subContexts;
     int subExpressionCount = 0;

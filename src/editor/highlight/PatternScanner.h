@@ -1,0 +1,54 @@
+#pragma once
+// A direct matcher for the simple patterns syntax definitions are made of: literal text,
+// character classes, \w \d \s, greedy * + ? on one character, optional groups, alternation,
+// \b \B ^ and a fixed-length look-behind. It finds exactly what the regular-expression engine
+// finds for the same patterns (leftmost start; at one start, the first alternative that
+// matches; greedy repetition with backtracking), without a match object, a copy or a heap
+// allocation per token.
+//
+// A PatternScanner holds a list of alternatives, as a node of the definition joins its
+// sub-contexts' patterns. It is usable only when every alternative is of that simple form
+// and none can match empty; otherwise the caller keeps to the engine. A subject may not hold
+// surrogates (a pair is one character to the engine): usableOn() tells.
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class PatternScanner {
+public:
+    struct Match {
+        qsizetype start = 0;
+        qsizetype end = 0;
+        int alternative = -1;
+    };
+
+    PatternScanner() = default;
+    // Compiles the alternatives; usable() is false when any is outside the simple form.
+    explicit PatternScanner(const QStringList &alternatives);
+
+    bool usable() const { return mUsable; }
+    // The subject holds nothing the scanner cannot judge as the engine does.
+    static bool usableOn(QStringView subject);
+
+    // The first match at or after from, as the alternation of all alternatives would find it;
+    // false when there is none.
+    bool find(QStringView subject, qsizetype from, bool caseless, Match &match) const;
+
+    struct Node;
+    struct Sequence;
+
+private:
+    struct Alternative;
+    std::vector<std::shared_ptr<const Alternative>> mAlternatives;
+    // Characters (below 128) at which some alternative can start, per letter-case mode; a
+    // character above 127 is tried when any alternative can start with one.
+    std::array<uint64_t, 2> mFirstSensitive{};
+    std::array<uint64_t, 2> mFirstCaseless{};
+    bool mFirstOther = false;
+    bool mUsable = false;
+};
