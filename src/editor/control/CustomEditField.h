@@ -542,6 +542,7 @@ protected:
     bool mClosed = false;
     // Keyboard modifiers of the key being handled (the key handling reads them as "now").
     Qt::KeyboardModifiers mKeyModifiers;
+    QPoint mWheelRemainder;  // wheel turn not yet worth a whole step (touchpads send small parts)
 
 private:
     // Undo or redo one step under the lines lock, then the events and the redraw.

@@ -556,7 +556,11 @@ void CustomEditField::leaveEvent(QEvent *event)
 
 void CustomEditField::wheelEvent(QWheelEvent *event)
 {
-    const QPoint steps = event->angleDelta() / 120;
+    // A notch of a wheel is 120; touchpads and smooth wheels send parts of it. The parts add
+    // up, so that they scroll as whole steps once they amount to one.
+    mWheelRemainder += event->angleDelta();
+    const QPoint steps(mWheelRemainder.x() / 120, mWheelRemainder.y() / 120);
+    mWheelRemainder -= steps * 120;
     const QPoint p = event->position().toPoint();
     Event_MouseWheel(p.x(), p.y(), -steps.x(), -steps.y());
     event->accept();

@@ -1,6 +1,9 @@
 // Pointer input: clicks, Shift-clicks, drags, double and triple clicks, the gutter, wheel.
 #include "FieldFixture.h"
 
+#include <QApplication>
+#include <QWheelEvent>
+
 class MouseTest : public FieldTest {
 protected:
     void SetUp() override
@@ -126,6 +129,28 @@ TEST_F(MouseTest, WheelScrollsOneLinePerStepAndIsNotConsumed)
     EXPECT_FALSE(field->Event_MouseWheel(10, 10, 0, 3));
     EXPECT_EQ(field->ScrollPosition(), 3);
     EXPECT_EQ(scrolled.count(), 1);
+
+    // Wheel events as they arrive: a notch is 120, a touchpad sends small parts of one, which
+    // add up to whole steps in either direction.
+    auto turn = [&](QPoint angle) {
+        QWheelEvent wheel(QPointF(10, 10), field->mapToGlobal(QPointF(10, 10)), QPoint(), angle, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(field.get(), &wheel);
+    };
+    struct Step {
+        QPoint angle;
+        int line;
+    } const steps[] = {
+        {{0, -120}, 4},                                   // one notch down
+        {{0, -40}, 4}, {{0, -40}, 4}, {{0, -40}, 5},      // a third of a notch at a time
+        {{0, -250}, 7},                                   // two notches and a part kept
+        {{0, -110}, 8},                                   // the kept part completes a step
+        {{0, 120}, 7}, {{0, 60}, 7}, {{0, 60}, 6},        // and back up
+    };
+    for (const Step &step : steps) {
+        turn(step.angle);
+        EXPECT_EQ(field->ScrollPosition(), step.line) << step.angle.y();
+    }
 }
 
 TEST_F(MouseTest, DragPictureShowsAtMostTheControlsWidth)
