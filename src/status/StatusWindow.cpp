@@ -614,6 +614,7 @@ void StatusWindow::StatusLinkBB_Action()
     ControllerWindow *cw = ControllerWindow::instance();
     if (cw->mRequest != 0)
         return;
+    cw->userAction();  // a port that will not open is told again at each press
     if (!cw->CheckConnect())
         return;
     cw->Cmd_StatusLink();
@@ -659,6 +660,7 @@ void StatusWindow::ADInputCB_Action(int index)
 void StatusWindow::ADInputBB_Action(int index)
 {
     QPushButton *button = mADInputBB[size_t(index)];
+    ControllerWindow::instance()->userAction();  // the repeats that follow are not presses
     if (!button->isCheckable()) {
         DoADInput(index);
         return;
@@ -833,6 +835,7 @@ void StatusWindow::VdxCB_Action()
 
 void StatusWindow::VdxBB_Action()
 {
+    ControllerWindow::instance()->userAction();  // the repeats that follow are not presses
     if (!mVdxBB->isCheckable()) {
         DoAddressData();
         return;

@@ -721,6 +721,31 @@ TEST_F(StatusWindowTest, ARepeatingReadReplacedByAnotherRequestReleasesItsButton
     }
 }
 
+TEST_F(StatusWindowTest, EachPressOnAPortThatWillNotOpenIsToldOnce)
+{
+    QStringList messages;
+    Platform::setMessageHook([&](const QString &text) { messages << text; });
+    PreferModule::gPort = SerialPortRef{"/dev/zorvane-no-such-port", "/dev/zorvane-no-such-port"};
+    const std::function<void()> presses[] = {
+        [&] { lw->StatusLinkBB()->click(); },
+        [&] { lw->StatusLinkBB()->click(); },
+        [&] { lw->ADInputBB(0)->click(); },
+        [&] {
+            lw->VdxPM()->setCurrentIndex(4);
+            lw->VdxBB()->click();
+        },
+    };
+    for (size_t i = 0; i < std::size(presses); ++i) {
+        SCOPED_TRACE(i);
+        messages.clear();
+        presses[i]();
+        QTest::qWait(50);
+        ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
+        EXPECT_TRUE(messages[0].contains("zorvane-no-such-port")) << messages[0].toStdString();
+    }
+    Platform::setMessageHook([](const QString &) {});
+}
+
 TEST_F(StatusWindowTest, Screenshot)
 {
     lw->SetStatusData(QByteArray());
