@@ -48,6 +48,8 @@ void ProgramWindow::bindEditorEvents()
 {
     connect(mTestField, &CustomEditField::SelChanged, this, &ProgramWindow::TestField_SelChanged);
     connect(mTestField, &CustomEditField::HighlightingComplete, this, &ProgramWindow::TestField_HighlightingComplete);
+    mFieldInfo->GetSymbols = [this] { return fieldInfo_GetSymbols(); };
+    connect(mFieldInfo, &EditFieldControls::SymbolSelected, this, &ProgramWindow::fieldInfo_SymbolSelected);
     mTestField->events.UseBackgroundColorForLine = [this](int line, Color &colour) {
         if (line == mTestField->CaretLine())
             colour = kCaretLineBack;
@@ -84,6 +86,19 @@ void ProgramWindow::TestField_HighlightingComplete()
 {
     if (mTestField->SymbolCount() == 0)
         mFieldInfo->currentSymbol(std::nullopt);
+}
+
+std::optional<std::vector<DocumentSymbol>> ProgramWindow::fieldInfo_GetSymbols()
+{
+    return mTestField->DocumentSymbols();
+}
+
+void ProgramWindow::fieldInfo_SymbolSelected(const DocumentSymbol &symbol)
+{
+    if (!mGoForward)
+        mGoForward = std::make_unique<GoBackForwardClass>(mTestField, mGoBackForwardCnv[0], mGoBackForwardCnv[1]);
+    mGoForward->SetPos(symbol.Offset, lastLine);
+    mTestField->SelectLine(mTestField->LineNumAtCharPos(symbol.Offset), true);
 }
 
 void ProgramWindow::TestField_DoubleClick()

@@ -10,8 +10,11 @@
 #include "editor/control/CustomEditField.h"
 #include "editor/highlight/SymbolsDefinition.h"
 #include "robotdata/PreferModule.h"
+#include "robotdata/QKModule.h"
+#include "setup/SetupWindow.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QMenu>
 
 namespace {
@@ -173,6 +176,10 @@ void ProgramWindow::TestField_ContextualMenuAction(QAction *item)
         break;
     case Kind::RangeCheck:
         PreferModule::gServoErrorOutOfRange = !PreferModule::gServoErrorOutOfRange;
+        // An open setup window shows the switch too; its own handler sees the setting
+        // already made and writes nothing.
+        if (auto *setup = dynamic_cast<SetupWindow *>(QKModule::gSw))
+            setup->ErrorRangeCB()->setChecked(PreferModule::gServoErrorOutOfRange);
         PreferModule::PreferWrite();
         break;
     case Kind::CopyHtml:

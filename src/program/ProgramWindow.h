@@ -265,6 +265,10 @@ public:
     void TestField_DoubleClick();
     void DoubleClickTimer_Action();
     void TestField_MouseMove(int x, int y);
+    // The symbol strip: the editor's symbols with offsets in the whole text (none before
+    // a line with symbols has been highlighted), and the jump to a chosen symbol's line.
+    std::optional<std::vector<DocumentSymbol>> fieldInfo_GetSymbols();
+    void fieldInfo_SymbolSelected(const DocumentSymbol &symbol);
     QString MoveFastestSpeed(int32_t line, const QString &text);
     void DoRnTimer(int32_t ms);
     void RnTimer_Action();

@@ -8,7 +8,10 @@
 #include "board/CMDModule.h"
 #include "editor/highlight/ColorPicker.h"
 #include "editor/highlight/TQMBModule.h"
+#include "board/USBNotificationClass.h"
 #include "robotdata/PreferModule.h"
+#include "robotdata/QKModule.h"
+#include "setup/SetupWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,6 +21,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -388,6 +392,54 @@ TEST_F(ProgramSourceTest, ContextMenuInsertsTemplatesLabelsAndBoxes)
     QMenu menu;
     w->TestField_ConstructContextualMenu(&menu);
     EXPECT_EQ(findAction(&menu, {LocalizeModule::kServo(), LocalizeModule::kAssumeOutOfRangeError()})->isChecked(), !was);
+}
+
+TEST_F(ProgramSourceTest, RangeCheckSwitchIsFollowedByAnOpenSetupWindow)
+{
+    USBNotificationClass notify;
+    PreferModule::gUsbNotify = &notify;
+    QPointer<SetupWindow> setup = SetupWindow::instance();
+    setup->show();
+    ASSERT_EQ(QKModule::gSw, setup.data());
+    auto toggle = [&] {
+        QMenu menu;
+        w->TestField_ConstructContextualMenu(&menu);
+        QAction *a = findAction(&menu, {LocalizeModule::kServo(), LocalizeModule::kAssumeOutOfRangeError()});
+        ASSERT_TRUE(a);
+        a->trigger();
+    };
+    auto stored = [] {
+        QFile f(PreferModule::AppPrefFile());
+        if (!f.open(QIODevice::ReadOnly))
+            return QByteArray("<no file>");
+        for (const QByteArray &line : f.readAll().split('\n'))
+            if (line.startsWith("ServoErrorOutOfRange="))
+                return line.mid(21).trimmed();
+        return QByteArray("<no line>");
+    };
+    const bool start = PreferModule::gServoErrorOutOfRange;
+    EXPECT_EQ(setup->ErrorRangeCB()->isChecked(), start);
+    for (bool expected : {!start, start}) {
+        SCOPED_TRACE(expected);
+        QFile::remove(PreferModule::AppPrefFile());
+        toggle();
+        EXPECT_EQ(PreferModule::gServoErrorOutOfRange, expected);
+        EXPECT_EQ(setup->ErrorRangeCB()->isChecked(), expected);
+        EXPECT_EQ(stored(), expected ? "1" : "0");
+    }
+
+    // With the setup window closed only the setting and the file change; the window opens
+    // on the new value.
+    delete setup.data();
+    ASSERT_EQ(QKModule::gSw, nullptr);
+    toggle();
+    EXPECT_EQ(PreferModule::gServoErrorOutOfRange, !start);
+    EXPECT_EQ(stored(), !start ? "1" : "0");
+    setup = SetupWindow::instance();
+    EXPECT_EQ(setup->ErrorRangeCB()->isChecked(), !start);
+    delete setup.data();
+    toggle();
+    PreferModule::gUsbNotify = nullptr;
 }
 
 TEST_F(ProgramSourceTest, WithoutLabelsTheLabelCommandsAreSingleItems)
