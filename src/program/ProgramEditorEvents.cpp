@@ -1,5 +1,5 @@
 // The program editor's own events: the selection read-out in the strip above it, the
-// caret-line band and the jump from a label's name to its label line.
+// caret-line band, the jump from a label's name to its label line and the line-jump field.
 
 #include "editor/control/CustomEditField.h"
 #include "editor/model/Graphics.h"
@@ -8,6 +8,7 @@
 #include "program/ProgramWindow.h"
 
 #include <QEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -68,6 +69,13 @@ void ProgramWindow::bindEditorEvents()
     }));
     mDoubleClickTimer->setSingleShot(true);
     connect(mDoubleClickTimer, &QTimer::timeout, this, &ProgramWindow::DoubleClickTimer_Action);
+    connect(mLineJumpEF, &QLineEdit::returnPressed, this, &ProgramWindow::LineJumpEF_Return);
+}
+
+void ProgramWindow::LineJumpEF_Return()
+{
+    // The field counts lines from 1; an empty field or a line past the end only beeps.
+    mTestField->SelectLine(mLineJumpEF->text().toInt() - 1, true);
 }
 
 void ProgramWindow::TestField_SelChanged(int line, int column, int length)

@@ -263,6 +263,7 @@ public:
     void TestField_TextChanged();
     void TestField_HighlightingComplete();
     void TestField_DoubleClick();
+    void LineJumpEF_Return();  // Return in the line-jump field selects that line
     void DoubleClickTimer_Action();
     void TestField_MouseMove(int x, int y);
     // The symbol strip: the editor's symbols with offsets in the whole text (none before

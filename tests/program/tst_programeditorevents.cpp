@@ -1,5 +1,6 @@
 // The program editor's events on the real window: the selection read-out above the editor,
-// the caret-line band and the Alt-double-click jump from a name to its label line.
+// the caret-line band, the Alt-double-click jump from a name to its label line and the
+// line-jump field below the editor.
 
 #include "ProgramFixture.h"
 
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QStyleHints>
 #include <QTimer>
@@ -181,6 +183,49 @@ TEST_F(ProgramEditorEventsTest, LabelJumpGivesUpWhenNoWordIsSelected)
     EXPECT_FALSE(w->DoubleClickTimer()->isActive());
     EXPECT_EQ(w->mDoubleClickCount, 0);
     EXPECT_EQ(w->TestField()->SelStart(), w->TestField()->CharPosAtLineNum(1) + 2);
+}
+
+TEST_F(ProgramEditorEventsTest, ReturnInTheLineFieldSelectsThatLineOrOnlyBeeps)
+{
+    QString text;
+    for (int i = 1; i <= 200; ++i)
+        text += QStringLiteral("WAIT(%1)\r\n").arg(i);
+    CustomEditField *f = w->TestField();
+    f->Text(text);
+    select(0, 0, 0);
+    QLineEdit *field = w->LineJumpEF();
+    struct Case {
+        QString typed;
+        int line;  // the selected line afterwards, or -1: unchanged with one beep
+    } cases[] = {
+        {"150", 149},
+        {"1", 0},
+        {"200", 199},
+        {"202", -1},  // past the empty line after the last line end
+        {"9999", -1},
+        {"", -1},
+        {"0", -1},
+    };
+    for (const Case &c : cases) {
+        select(3, 1, 0);
+        const int beeps = Platform::beepCount();
+        field->setText(c.typed);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        if (c.line < 0) {
+            EXPECT_EQ(Platform::beepCount(), beeps + 1) << c.typed.toStdString();
+            EXPECT_EQ(f->SelStart(), f->CharPosAtLineNum(3) + 1) << c.typed.toStdString();
+            EXPECT_EQ(f->SelLength(), 0) << c.typed.toStdString();
+            continue;
+        }
+        EXPECT_EQ(Platform::beepCount(), beeps) << c.typed.toStdString();
+        EXPECT_EQ(f->SelStart(), f->CharPosAtLineNum(c.line)) << c.typed.toStdString();
+        EXPECT_EQ(f->SelText(), QStringLiteral("WAIT(%1)").arg(c.line + 1)) << c.typed.toStdString();
+        EXPECT_EQ(field->text(), c.typed);  // the field keeps what was typed
+        // The chosen line is in view.
+        EXPECT_LE(f->ScrollPosition(), c.line) << c.typed.toStdString();
+        EXPECT_LT(c.line, f->ScrollPosition() + f->MaxVisibleLines()) << c.typed.toStdString();
+    }
 }
 
 }  // namespace
