@@ -26,6 +26,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -222,6 +223,11 @@ void SetupWindow::CreateControls()
     mSlb->setSortingEnabled(false);
     mSlb->setItemDelegate(new PortListDelegate(mSlb));
     connect(mSlb, &QTableWidget::cellDoubleClicked, this, &SetupWindow::slb_DoubleClick);
+    // Return on the selected row chooses it as a double-click does, for the keyboard.
+    for (const QKeySequence key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+        auto *choose = new QShortcut(key, mSlb, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(choose, &QShortcut::activated, this, &SetupWindow::slb_DoubleClick);
+    }
 
     mBevelButton4 = bevelButton(LocalizeModule::kCmdReset(), 9, content);
     mBevelButton4->setGeometry(263, 77, 110, 20);

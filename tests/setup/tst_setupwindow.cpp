@@ -205,6 +205,17 @@ TEST_F(SetupWindowTest, AnAbsentPortCanBeChosenAndAChosenOneChosenAgain)
     EXPECT_EQ(PreferModule::gPortName, QStringLiteral("ttyGone"));
     EXPECT_EQ(SerialModule::gPortPastName.size(), 2);
     EXPECT_EQ(preference("PortName"), "ttyGone");
+
+    // With the keyboard: the arrows walk the rows and Return chooses one.
+    mWindow->activateWindow();
+    mWindow->slb()->setFocus();
+    QTest::keyClick(mWindow->slb(), Qt::Key_Up);
+    ASSERT_EQ(selectedRow(), 0);
+    EXPECT_EQ(PreferModule::gPortName, QStringLiteral("ttyGone")) << "walking chooses nothing";
+    QTest::keyClick(mWindow->slb(), Qt::Key_Return);
+    EXPECT_EQ(PreferModule::gPortName, QStringLiteral("ttyOld"));
+    EXPECT_EQ(checkedRows(), QList<int>{0});
+    EXPECT_EQ(preference("PortName"), "ttyOld");
 }
 
 TEST_F(SetupWindowTest, ThePortListFollowsThePortTables)
