@@ -291,6 +291,18 @@ void LineManager::replace(CharOffset offset, int32_t length, const QString &text
         ++affected;
         rebuild = true;
     }
+    // Where the text of the first and the last line reached by the edit ends up, so that their
+    // attributes (the gutter icon) stay with that text.
+    EditEnds ends;
+    ends.lastOld = mLines[lineIndex + affected - 1];
+    ends.prefixKept = offset > mStarts.start(lineIndex);
+    {
+        const LineIndex last = lineIndex + affected - 1;
+        const bool lastGone = length > 0 && mDelims[last] == 0 &&
+                              offset + length == mStarts.start(last) + mStarts.length(last);
+        ends.firstGone = !ends.prefixKept && (affected >= 2 || lastGone);
+        ends.lastGone = affected >= 2 && lastGone;
+    }
     if (affected >= 2) {
         forgetRowCaches();
         RemoveLineSlice(lineIndex + 1, lineIndex + affected);
@@ -318,7 +330,7 @@ void LineManager::replace(CharOffset offset, int32_t length, const QString &text
             mRescanHint = lineIndex;
         }
     } else {
-        rebuildLine(lineIndex, offset, length, inserted, markIndent, remembered);
+        rebuildLine(lineIndex, offset, length, inserted, markIndent, remembered, ends);
     }
 
     if (needsLongestRescan)
@@ -328,7 +340,7 @@ void LineManager::replace(CharOffset offset, int32_t length, const QString &text
 }
 
 void LineManager::rebuildLine(LineIndex lineIndex, CharOffset offset, int32_t length, int32_t inserted, bool markIndent,
-                              const HighlightContextPtr &remembered)
+                              const HighlightContextPtr &remembered, const EditEnds &ends)
 {
     const TextLinePtr old = mLines[lineIndex];
     const int32_t editedLength = mStarts.length(lineIndex);
@@ -377,7 +389,9 @@ void LineManager::rebuildLine(LineIndex lineIndex, CharOffset offset, int32_t le
     mLines.insertFill(lineIndex + 1, created - 1, nullptr);
 
     for (int32_t j = 0; j < created; ++j) {
-        const bool dirty = markIndent && j + 1 < created;
+        // Every line made by a typed or pasted edit holds changed text, the line a Return
+        // opens included.
+        const bool dirty = markIndent;
         if (dirty || indent != 0 || continuedFrom != -1) {
             TextLine &line = lineAt(lineIndex + j);
             line.indent(indent);
@@ -391,11 +405,37 @@ void LineManager::rebuildLine(LineIndex lineIndex, CharOffset offset, int32_t le
 
     if (old)
         lineAt(lineIndex).AdoptLine(*old);
+    placeAttributes(lineIndex, created, old, ends);
     forgetRowCaches();
     if (remembered) {
         lineAt(lineIndex).Context = remembered;
         NotifyLineChangedRange(lineIndex, 1);
     }
+}
+
+void LineManager::placeAttributes(LineIndex lineIndex, int32_t created, const TextLinePtr &firstOld,
+                                  const EditEnds &ends)
+{
+    TextLineAttributesPtr first = firstOld && !ends.firstGone ? firstOld->mLineAttributes : nullptr;
+    TextLineAttributesPtr last =
+        ends.lastOld && ends.lastOld != firstOld && !ends.lastGone ? ends.lastOld->mLineAttributes : nullptr;
+    const LineIndex lastNew = lineIndex + created - 1;
+    auto give = [this](LineIndex i, const TextLineAttributesPtr &attributes) {
+        if (attributes || peek(i))
+            lineAt(i).mLineAttributes = attributes;
+    };
+    if (ends.prefixKept) {
+        // The first new line starts with the first old line's text (it adopted that line);
+        // the last old line's text, if another line, ends the last new line.
+        if (created >= 2 && last)
+            give(lastNew, last);
+        return;
+    }
+    // Nothing of the first line stands before the edit: what is left of the old text, and
+    // with it the attributes, follows the inserted text, at the end of the last new line.
+    if (created >= 2)
+        give(lineIndex, nullptr);
+    give(lastNew, last ? last : first);
 }
 
 int32_t LineManager::getNumberOfAffectedLines(LineIndex lineIndex, CharOffset offset, int32_t length) const

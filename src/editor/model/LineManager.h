@@ -141,8 +141,16 @@ private:
     // lone LF); the first line end met sets lineEnding. Returns the number of characters after
     // the last line end.
     int32_t scanLines(CharOffset from, int32_t length, LineLengths &out);
+    struct EditEnds {
+        TextLinePtr lastOld;      // the last line the edit reached, before the edit
+        bool prefixKept = false;  // text of the first line stands before the edit
+        bool firstGone = false;   // the first line's text and line end were all removed
+        bool lastGone = false;    // the last line (another one, without line end) was all removed
+    };
     void rebuildLine(LineIndex lineIndex, CharOffset offset, int32_t length, int32_t inserted, bool markIndent,
-                     const HighlightContextPtr &remembered);
+                     const HighlightContextPtr &remembered, const EditEnds &ends);
+    // Gives the lines made by a rebuild the attributes of the old lines whose text they hold.
+    void placeAttributes(LineIndex lineIndex, int32_t created, const TextLinePtr &firstOld, const EditEnds &ends);
     // Tells the bus unless notify is false (a whole-text build reports once, at its end).
     void noteLongest(LineIndex index, int32_t length, bool notify = true);
     // Keeps mLengthCounts in step with the line lengths.

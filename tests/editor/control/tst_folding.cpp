@@ -149,6 +149,57 @@ TEST_F(FieldTest, BookmarksAreLineNumbersIconsBelongToLines)
     EXPECT_FALSE(field->textLine(6)->isDirty);
 }
 
+// Line icons stay on the lines they mark when the user deletes or opens lines with the keys,
+// come back with Undo, and Redo gives the same lines as the edit did.
+TEST_F(FieldTest, LineIconsFollowDeletionsReturnUndoAndRedo)
+{
+    QImage red(4, 4, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QImage blue(4, 4, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    auto icons = [&] {
+        QString out;
+        for (int32_t i = 0; i < field->LineCount(); ++i) {
+            const QImage icon = field->LineIcon(i);
+            out += icon.isNull() ? QLatin1Char('-') : icon == red ? QLatin1Char('R') : QLatin1Char('B');
+        }
+        return out;
+    };
+    struct Case {
+        const char *name;
+        int32_t selStart, selLength;
+        std::vector<Qt::Key> keys;
+        const char *after;
+    } cases[] = {
+        {"line selected, Backspace", 6, 3, {Qt::Key_Backspace}, "--B-"},
+        {"line selected, Delete", 6, 3, {Qt::Key_Delete}, "--B-"},
+        {"line above selected", 3, 3, {Qt::Key_Backspace}, "-RB-"},
+        {"line emptied, then its line end deleted", 6, 0,
+         {Qt::Key_Delete, Qt::Key_Delete, Qt::Key_Delete}, "--B-"},
+        {"two lines selected", 3, 6, {Qt::Key_Backspace}, "-B-"},
+        {"Return at the start of a marked line", 6, 0, {Qt::Key_Return}, "---RB-"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        field->Text(QStringLiteral("l0\nl1\nl2\nl3\nl4"));
+        field->LineIcon(2, red);
+        field->LineIcon(3, blue);
+        field->changeSelection(c.selStart, c.selLength, false);
+        for (Qt::Key k : c.keys)
+            key(k);
+        EXPECT_EQ(icons(), QLatin1String(c.after));
+        while (field->CanUndo())
+            field->Undo();
+        EXPECT_EQ(field->Text(), QStringLiteral("l0\nl1\nl2\nl3\nl4"));
+        EXPECT_EQ(icons(), QStringLiteral("--RB-"));
+        while (field->CanRedo())
+            field->Redo();
+        EXPECT_EQ(icons(), QLatin1String(c.after));
+        field->Undo();
+        EXPECT_EQ(icons(), QStringLiteral("--RB-"));
+    }
+}
+
 TEST_F(FieldTest, DocumentSymbolsOfTheRobotProgram)
 {
     QFile file(QStringLiteral(ZORVANE_SOURCE_RESOURCES) + QStringLiteral("/TQMBScript.txt"));

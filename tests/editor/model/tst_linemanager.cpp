@@ -122,17 +122,45 @@ TEST(LineManager, ReturnAndPasteRebuildLines)
     Doc d(QStringLiteral("abcd\nef"));
     d.replace(2, 0, QStringLiteral("\n"));
     EXPECT_EQ(d.recorder.summary(), QStringLiteral("2:0,2 3:0 1:3"));
-    EXPECT_TRUE(d.lines.getLine(0)->isDirty);
-    EXPECT_FALSE(d.lines.getLine(1)->isDirty);
     d.check();
 
     Doc p(QStringLiteral("abcd\nef"));
     p.replace(2, 0, QStringLiteral("1\n2\n3"));
     EXPECT_EQ(p.lines.Count(), 4);
-    EXPECT_TRUE(p.lines.getLine(0)->isDirty);
-    EXPECT_TRUE(p.lines.getLine(1)->isDirty);
-    EXPECT_FALSE(p.lines.getLine(2)->isDirty);
     p.check();
+}
+
+// Every line an edit makes holds changed text and carries the changed mark, the line that
+// Return opens included; edits made without re-indentation (the indentation pass's own) mark
+// no line they rebuild.
+TEST(LineManager, LinesMadeByAnEditAreMarkedChanged)
+{
+    struct Case {
+        const char *name;
+        int32_t offset, length;
+        const char16_t *text;
+        bool markIndent;
+        const char *dirty;  // one mark per line: D changed, - not
+    } cases[] = {
+        {"Return in the middle", 2, 0, u"\n", true, "DD-"},
+        {"Return at the end of a line", 4, 0, u"\n", true, "DD-"},
+        {"Return at the start of a line", 5, 0, u"\n", true, "-DD"},
+        {"Return at the end of the text", 7, 0, u"\n", true, "-DD"},
+        {"paste of three lines", 2, 0, u"1\n2\n3", true, "DDD-"},
+        {"selection replaced in a line", 1, 2, u"xy", true, "D-"},
+        {"two lines joined", 4, 1, u"", true, "D"},
+        {"indentation pass", 0, 0, u"\t\t", false, "--"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Doc d(QStringLiteral("abcd\nef"));
+        d.replace(c.offset, c.length, QString::fromUtf16(c.text), c.markIndent);
+        QString marks;
+        for (int32_t i = 0; i < d.lines.Count(); ++i)
+            marks += d.lines.getLine(i)->isDirty ? QLatin1Char('D') : QLatin1Char('-');
+        EXPECT_EQ(marks, QLatin1String(c.dirty));
+        d.check();
+    }
 }
 
 TEST(LineManager, RemovingLinesAndWholeText)
@@ -282,6 +310,45 @@ TEST(LineManager, AttributesFollowLinesAcrossEdits)
     d.lines.setAttributesOfLinesInRange(3, 5, attrs);
     EXPECT_EQ(d.lines.getLine(2)->icon().size(), icon.size());
     d.check();
+}
+
+// A line's attributes (its gutter icon) stay with the line's text when an edit rebuilds the
+// lines around it, and go when that text and its line end are all removed.
+TEST(LineManager, AttributesStayWithTheirTextThroughRebuilds)
+{
+    struct Case {
+        const char *name;
+        int32_t offset, length;
+        const char16_t *text;
+        const char *icons;  // per line after the edit: A or B, - for none
+    } cases[] = {
+        {"line 2 deleted from its start", 6, 3, u"", "--B-"},
+        {"line 2 deleted from the end of line 1", 5, 3, u"", "--B-"},
+        {"lines 1 and 2 deleted", 3, 6, u"", "-B-"},
+        {"Return at the start of line 2", 6, 0, u"\n", "---AB-"},
+        {"Return in line 2", 7, 0, u"\n", "--A-B-"},
+        {"Return at the end of line 2", 8, 0, u"\n", "--A-B-"},
+        {"two lines pasted at the start of line 2", 6, 0, u"x\ny", "---AB-"},
+        {"text of line 2 replaced", 6, 2, u"zz", "--AB-"},
+        {"lines 2 and 3 joined", 8, 1, u"", "--A-"},
+        {"everything from line 3 on deleted", 9, 5, u"", "--A-"},
+        {"whole text deleted", 0, 14, u"", "-"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Doc d(QStringLiteral("l0\nl1\nl2\nl3\nl4"));
+        const TextLineAttributesPtr a = d.lines.getLine(2)->getAttributes();
+        const TextLineAttributesPtr b = d.lines.getLine(3)->getAttributes();
+        d.replace(c.offset, c.length, QString::fromUtf16(c.text));
+        QString icons;
+        for (int32_t i = 0; i < d.lines.Count(); ++i) {
+            const TextLinePtr line = d.lines.lineIfMade(i);
+            const TextLineAttributesPtr own = line ? line->getAttributes() : nullptr;
+            icons += own == a ? QLatin1Char('A') : own == b ? QLatin1Char('B') : QLatin1Char('-');
+        }
+        EXPECT_EQ(icons, QLatin1String(c.icons));
+        d.check();
+    }
 }
 
 TEST(LineManager, DirtyMarksAndTabWidth)
