@@ -236,11 +236,11 @@ int32_t CustomEditField::Find(const QString &text, bool ignoreCase, bool wrapAro
 {
     if (text.isEmpty())
         return -1;
-    const QString all = Text();
     if (startPos < 0)
         startPos = SelStart() + SelLength();
-    startPos = std::clamp(startPos, 0, int32_t(all.size()));
-    const qsizetype hit = all.indexOf(text, startPos, ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    startPos = std::clamp(startPos, 0, TextLength());
+    // Searched where the text lies: Replace All searches once per match.
+    const CharOffset hit = TextStorage().indexOf(text, startPos, ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive);
     if (hit < 0) {
         if (!wrapAround)
             return -1;

@@ -214,6 +214,32 @@ QChar GapBuffer::charAt(CharOffset pos) const
     return buffer->Units()[pos < gapStart ? pos : pos + GapLength()];
 }
 
+CharOffset GapBuffer::indexOf(QStringView needle, CharOffset from, Qt::CaseSensitivity cs) const
+{
+    const int32_t n = int32_t(needle.size());
+    const int32_t length = Length();
+    from = std::clamp(from, 0, length);
+    if (n == 0 || int64_t(from) + n > length)
+        return -1;
+    const QChar *u = buffer->Units();
+    if (from < gapStart) {
+        const qsizetype hit = QStringView(u, gapStart).indexOf(needle, from, cs);
+        if (hit >= 0)
+            return CharOffset(hit);
+        // A match may straddle the gap: it starts in the last n - 1 units before it.
+        const int32_t a = std::max(from, gapStart - (n - 1));
+        const int32_t b = std::min(length, gapStart + (n - 1));
+        if (a < gapStart && b > gapStart) {
+            const qsizetype seam = getText(a, b - a).indexOf(needle, 0, cs);
+            if (seam >= 0)
+                return a + CharOffset(seam);
+        }
+    }
+    const int32_t start = std::max(from, gapStart);
+    const qsizetype hit = QStringView(u + gapEnd(), length - gapStart).indexOf(needle, start - gapStart, cs);
+    return hit >= 0 ? gapStart + CharOffset(hit) : -1;
+}
+
 QString GapBuffer::getCharAt(CharOffset pos) const
 {
     if (pos < 0 || pos >= Length())

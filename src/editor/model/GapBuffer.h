@@ -89,6 +89,9 @@ public:
     int32_t getByteAt(CharOffset pos) const;
     // The unit at pos, or a null QChar outside the text.
     QChar charAt(CharOffset pos) const;
+    // The first position at or after from (clamped to the text) where needle starts, or -1;
+    // -1 for an empty needle. Reads the text where it lies: no copy, the gap does not move.
+    CharOffset indexOf(QStringView needle, CharOffset from, Qt::CaseSensitivity cs) const;
 
     int32_t Length() const { return buffer->Size() - GapLength(); }
     int32_t GapLength() const { return gapEnd() - gapStart; }

@@ -273,6 +273,9 @@ TEST_F(FindWindowTest, ReplaceAllIsOneUndoStepAndEndsWithOneBeep)
         {"replacement is the term", "V1 V1", "V1", "V1", true, "V1 V1", "2 Replaced"},
         {"empty replacement", "a;b;c", ";", "", true, "abc", "2 Replaced"},
         {"matches never overlap", "aaaa", "aa", "b", true, "bb", "2 Replaced"},
+        {"term across line ends", "x;\ry;\rz", ";\r", "\r", true, "x\ry\rz", "2 Replaced"},
+        {"wide letters, ignoring case", QString::fromUtf16(u"\uFF2D\uFF2F \uFF4D\uFF4F \u6B69"), QString::fromUtf16(u"\uFF4D\uFF4F"),
+         QString::fromUtf16(u"\u6B69"), true, QString::fromUtf16(u"\u6B69 \u6B69 \u6B69"), "2 Replaced"},
     };
     FindWindow *w = FindWindow::instance();
     for (const Row &row : table) {

@@ -138,6 +138,35 @@ TEST(GapBuffer, ReadsAreTheSameWhereverTheGapStands)
     }
 }
 
+// The search finds what a search of the plain text finds, wherever the gap stands: before,
+// after and inside a match.
+TEST(GapBuffer, IndexOfMatchesAPlainSearchWhereverTheGapStands)
+{
+    const QString text = QStringLiteral("MOVE move\r\nMoVe;\u6B69\u304F mo");
+    struct Needle {
+        const char16_t *text;
+        Qt::CaseSensitivity cs;
+    } needles[] = {
+        {u"move", Qt::CaseInsensitive}, {u"move", Qt::CaseSensitive}, {u"E m", Qt::CaseSensitive},
+        {u"\r\n", Qt::CaseSensitive}, {u"\u6B69\u304F", Qt::CaseSensitive}, {u"mo", Qt::CaseInsensitive},
+        {u"x", Qt::CaseSensitive}, {u"", Qt::CaseSensitive},
+    };
+    for (int32_t gap = 0; gap <= text.size(); ++gap) {
+        GapBuffer b;
+        b.setText(text);
+        b.insert(gap, QStringLiteral("#"));
+        b.remove(gap, 1);
+        for (const Needle &n : needles) {
+            const QString needle = QString::fromUtf16(n.text);
+            for (int32_t from = -1; from <= text.size() + 1; ++from) {
+                const qsizetype plain = needle.isEmpty() ? -1 : text.indexOf(needle, std::max(from, 0), n.cs);
+                ASSERT_EQ(b.indexOf(needle, from, n.cs), plain)
+                    << "gap " << gap << " from " << from << " needle " << needle.toStdString();
+            }
+        }
+    }
+}
+
 TEST(GapBuffer, ByteAtAndUnusualCharacters)
 {
     GapBuffer b;
