@@ -386,7 +386,9 @@ void SoundWindow::playBB_Action()
     const int32_t start = BlockCount(timePM(0)->currentText());
     const int32_t duration = BlockCount(timePM(1)->currentText());
     if (row <= 0) {
-        ControllerWindow::instance()->Cmd_PlaySound(PlayFrame(start, duration));
+        ControllerWindow *cw = ControllerWindow::instance();
+        cw->userAction();  // a port that will not open is told again at each press
+        cw->Cmd_PlaySound(PlayFrame(start, duration));
         return;
     }
     mSoundPlayCode = PlayProgram(mFnumPM->currentText(), start, duration);

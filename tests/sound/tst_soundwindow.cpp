@@ -244,6 +244,24 @@ TEST_F(SoundBoardTest, FileZeroSendsThePlayFrameAtOnce)
     EXPECT_TRUE(w->mSoundPlayCode.isEmpty());
 }
 
+TEST_F(SoundBoardTest, EachPlayOnAPortThatWillNotOpenShowsTheLinksBoxOnce)
+{
+    PreferModule::gPort = SerialPortRef{"/dev/zorvane-no-such-port", "/dev/zorvane-no-such-port"};
+    setTimes("1", "2");
+    // The play frame of file 0, then a sound program of file 6 on a board that was online.
+    for (int file : {0, 0, 1, 1}) {
+        SCOPED_TRACE(file);
+        CMDModule::gServoInited = file != 0;
+        w->fnumPM()->setCurrentIndex(file);
+        messages.clear();
+        QTest::mouseClick(w->playBB(), Qt::LeftButton);
+        QTest::qWait(50);
+        ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
+        EXPECT_TRUE(messages[0].contains("zorvane-no-such-port")) << messages[0].toStdString();
+        EXPECT_EQ(cw->mRequest, 0);
+    }
+}
+
 TEST_F(SoundBoardTest, FileSixRunsTheCompiledProgramInSlotTwo)
 {
     CMDModule::gServoInited = true;
