@@ -194,6 +194,8 @@ bool ProgramWindow::DoFileSave(const QString &fileIn)
         return false;
     }
     mTestField->ResetUndoDirtyFlag();
+    // The saved text has no changed lines left to mark.
+    mTestField->ClearDirtyLines();
     SetWindowModified(mTestField->IsDirty());
     mFile = file;
     if (isNew) {

@@ -211,6 +211,12 @@ TEST_F(ProgramWindowTest, SavingANewProgramMakesAShiftJisFileAndARow)
     w->TestField()->Text(QString::fromUtf8("；歩く\r\nMOVE(0)\r\n"));
     typeText("X");
     ASSERT_TRUE(w->TestField()->IsDirty());
+    auto lineChanged = [&](int32_t i) {
+        LineManager *lines = w->TestField()->private_lines();
+        LinesLock guard(lines);
+        return lines->getLine(i)->isDirty;
+    };
+    EXPECT_TRUE(lineChanged(0));
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->mSaveItem->isEnabled(); }, 2000));
     w->ttb()->SaveItem->trigger();
     ASSERT_EQ(w->plb()->topLevelItemCount(), 2);
@@ -219,6 +225,7 @@ TEST_F(ProgramWindowTest, SavingANewProgramMakesAShiftJisFileAndARow)
     EXPECT_TRUE(QRegularExpression("^\\d{14}\\.TXT$").match(QFileInfo(w->mFile).fileName()).hasMatch());
     EXPECT_EQ(readFile(w->mFile), QByteArray("X\x81\x47\x95\xe0\x82\xad\r\nMOVE(0)\r\n"));
     EXPECT_FALSE(w->TestField()->IsDirty());
+    EXPECT_FALSE(lineChanged(0));  // the gutter's changed-line marks go with the save
     EXPECT_FALSE(w->isWindowModified());
     EXPECT_FALSE(w->mSaveItem->isEnabled());
     // The new row is selected half a second later without asking anything.
