@@ -525,6 +525,7 @@ void ProgramWindow::createTimers()
     mWaitOnlineTimer = timer("WaitOnlineTimer", kWaitOnlinePeriodMs);
     mRnTimer = timer("RnTimer", 1500);
     mFrameTimer = timer("FrameTimer", 250);
+    mListWriteTimer = timer("ListWriteTimer", 200);
 }
 
 void ProgramWindow::bindEvents()
@@ -536,6 +537,21 @@ void ProgramWindow::bindEvents()
     connect(mPlb, &LibraryListBox::DropObject, this, &ProgramWindow::plb_DropObject);
     connect(mPlb, &ProgramBox::DragReorderRows, this, &ProgramWindow::plb_DragReorderRows);
     connect(mPlb, &ProgramBox::ContextMenuWanted, this, &ProgramWindow::plb_ContextMenu);
+    // The list file follows every change of the list shortly after it, so programs made,
+    // renamed or removed stay in the library even when the program does not end normally.
+    QAbstractItemModel *listModel = mPlb->model();
+    auto listChanged = [this] {
+        if (mOpened && !mClosed)
+            mListWriteTimer->start();
+    };
+    connect(listModel, &QAbstractItemModel::rowsInserted, this, listChanged);
+    connect(listModel, &QAbstractItemModel::rowsRemoved, this, listChanged);
+    connect(listModel, &QAbstractItemModel::rowsMoved, this, listChanged);
+    connect(listModel, &QAbstractItemModel::dataChanged, this, listChanged);
+    connect(mListWriteTimer, &QTimer::timeout, this, [this] {
+        if (mOpened && !mClosed)
+            DoProgramListWrite();
+    });
     connect(mProgramAddBtn, &MyPicBtnClass::Action, this, &ProgramWindow::ProgramAddBtn_Action);
     connect(mProgramDeleteBtn, &MyPicBtnClass::Action, this, &ProgramWindow::ProgramDeleteBtn_Action);
     connect(mListPA, &PopupArrow::MouseDown, this, &ProgramWindow::ListPA_MouseDown);
@@ -663,6 +679,7 @@ void ProgramWindow::Event_Close()
     mClosed = true;
     mWaitOnlineTimer->stop();
     mChangeProgramTimer->stop();
+    mListWriteTimer->stop();
     DoProgramListWrite();
     if (QKModule::gCw == this)
         QKModule::gCw = nullptr;

@@ -394,6 +394,7 @@ private:
     QTimer *mRnTimer = nullptr;
     QWidget *mRnCnv = nullptr;
     QTimer *mFrameTimer = nullptr;  // stores the frame once a move or resize has settled
+    QTimer *mListWriteTimer = nullptr;  // writes the list file shortly after the list changed
 
     ProgramFilePtr mShown;          // the entry whose program is in the editor
     bool mListReadFailed = false;   // the list file exists but could not be read: never overwrite it

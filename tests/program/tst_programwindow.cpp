@@ -368,6 +368,49 @@ TEST_F(ProgramWindowTest, ContextMenuDuplicateAndDelete)
     EXPECT_TRUE(prompts.isEmpty());
 }
 
+// The list file keeps up with the list while the window is open, so a program that ends
+// without closing its windows (a crash, a kill) leaves no program outside the library.
+TEST_F(ProgramWindowTest, TheListFileFollowsTheListWithoutWaitingForTheClose)
+{
+    writeFile(path("w.TXT"), "WAIT(9)\r\n");
+    writeFile(path("s.TXT"), "WAIT(8)\r\n");
+    const QByteArray stored = "2\n0\n" + listLine("w.TXT", "Walk", "1", "n") + "\n" + listLine("s.TXT", "Sit") + "\n";
+    writeFile(path("ProgramList.TXT"), stored);
+    open();
+    ASSERT_TRUE(waitRow(0));
+    QTest::qWait(400);
+    EXPECT_EQ(readFile(path("ProgramList.TXT")), stored);  // opening alone rewrites nothing new
+
+    auto listed = [&] {
+        QStringList names;
+        const QList<QByteArray> lines = readFile(path("ProgramList.TXT")).split('\n');
+        for (qsizetype i = 2; i < lines.size(); ++i)
+            if (!lines[i].isEmpty())
+                names << QString::fromUtf8(lines[i]).section(QStringLiteral("<---////--->"), 1, 2);
+        return names;
+    };
+    auto becomes = [&](const QStringList &expected) {
+        return QTest::qWaitFor([&] { return listed() == expected; }, 3000);
+    };
+
+    w->plb_ContextualMenuAction("Dupulicate");
+    EXPECT_TRUE(becomes({"Walk<---////--->1", "WalkCopy<---////--->0", "Sit<---////--->0"})) << listed().join('|').toStdString();
+
+    w->plb()->topLevelItem(2)->setCheckState(2, Qt::Checked);
+    EXPECT_TRUE(becomes({"Walk<---////--->1", "WalkCopy<---////--->0", "Sit<---////--->1"})) << listed().join('|').toStdString();
+
+    confirmAnswer = true;
+    w->plb()->setListIndex(0);
+    w->ProgramDeleteBtn_Action();
+    EXPECT_TRUE(becomes({"WalkCopy<---////--->0", "Sit<---////--->1"})) << listed().join('|').toStdString();
+
+    w->TestField()->Text("WAIT(1)\r\n");
+    typeText("X");
+    EXPECT_TRUE(w->DoFileSave(QString()));
+    EXPECT_TRUE(becomes({"WalkCopy<---////--->0", "Sit<---////--->1", "Zprogram0000<---////--->0"}))
+        << listed().join('|').toStdString();
+}
+
 TEST_F(ProgramWindowTest, InPlaceEditsKeepTheListFileInShape)
 {
     writeFile(path("w.TXT"), "");
