@@ -448,7 +448,10 @@ int32_t LineManager::getNumberOfAffectedLines(LineIndex lineIndex, CharOffset of
         return 1;
     if (end == lineEnd)
         return 2;
-    return getLineNumberForOffset(end, 0) - lineIndex + 1;
+    // The table still describes the old text: look the end up there. (Compared with the new
+    // text's length, an end that happened to equal it took in every line to the end of the
+    // text, and those lines lost their icons and state.)
+    return findLineNumberForOffset(end) - lineIndex + 1;
 }
 
 void LineManager::RemoveLineSlice(LineIndex from, LineIndex to)

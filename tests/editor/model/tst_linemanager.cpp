@@ -333,6 +333,7 @@ TEST(LineManager, AttributesStayWithTheirTextThroughRebuilds)
         {"lines 2 and 3 joined", 8, 1, u"", "--A-"},
         {"everything from line 3 on deleted", 9, 5, u"", "--A-"},
         {"whole text deleted", 0, 14, u"", "-"},
+        {"removal ending where the shorter text ends", 6, 4, u"", "--B-"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -121,6 +121,53 @@ TEST_F(RandomEditing, ModelAgreesWithAPlainStringAfterEveryStep)
     EXPECT_GT(states.size(), 1000u);
 }
 
+// Icons through random edits: undoing an edit puts every icon back on the line it was on
+// before, redoing gives the lines the edit gave, and no icon ever shows on two lines.
+TEST_F(RandomEditing, IconsComeBackWithEveryUndoAndRedo)
+{
+    QString text;
+    for (int i = 0; i < 12; ++i)
+        text += QStringLiteral("MOVE(%1)\r\n").arg(i);
+    QImage picture(2, 2, QImage::Format_RGB32);
+    for (int round = 0; round < 2000; ++round) {
+        field.setText(text);
+        std::vector<TextLineAttributesPtr> marked;
+        for (int32_t line : {1, 4, 5, 9}) {
+            field.lines.getLine(line)->icon(picture);
+            marked.push_back(field.lines.getLine(line)->getAttributes());
+        }
+        // One letter per line: the icon it holds, '-' for none.
+        auto icons = [&] {
+            QString out;
+            for (int32_t i = 0; i < field.lines.Count(); ++i) {
+                const TextLinePtr line = field.lines.lineIfMade(i);
+                const auto own = line ? line->getAttributes() : nullptr;
+                const auto at = std::find(marked.begin(), marked.end(), own);
+                out += at == marked.end() ? QLatin1Char('-') : QLatin1Char('A' + (at - marked.begin()));
+            }
+            return out;
+        };
+        std::vector<QString> seen{icons()};
+        QString ref = text;
+        for (int step = 0; step < 12; ++step) {
+            field.CurrentEventID = 0;
+            primitive(ref);
+            seen.push_back(icons());
+            for (QChar c : QStringLiteral("ABCD"))
+                ASSERT_LE(seen.back().count(c), 1) << "round " << round << " step " << step;
+        }
+        for (size_t k = seen.size() - 1; k > 0; --k) {
+            field.undo.Undo();
+            ASSERT_EQ(icons(), seen[k - 1]) << "round " << round << " undo to " << k - 1;
+        }
+        for (size_t k = 1; k < seen.size(); ++k) {
+            field.undo.Redo();
+            ASSERT_EQ(icons(), seen[k]) << "round " << round << " redo to " << k;
+        }
+        ASSERT_EQ(field.text(), ref);
+    }
+}
+
 // Bad requests straight to the buffer and the table: each is refused and nothing moves.
 TEST_F(RandomEditing, OutOfRangeRequestsChangeNothing)
 {
