@@ -51,6 +51,15 @@ CustomEditField::CustomEditField(QWidget *parent) : QWidget(parent)
     setMouseTracking(true);
     setAttribute(Qt::WA_InputMethodEnabled);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    mDragRepeat.setInterval(50);
+    connect(&mDragRepeat, &QTimer::timeout, this, [this] {
+        if (!mLeftHeld || !isVisible()) {
+            mDragRepeat.stop();
+            return;
+        }
+        Event_MouseDrag(mDragPoint.x(), mDragPoint.y());
+        repeatDragWhileOutside();
+    });
 }
 
 CustomEditField::~CustomEditField()

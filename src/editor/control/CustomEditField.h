@@ -29,6 +29,7 @@
 #include "editor/model/UndoManager.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <atomic>
 #include <functional>
@@ -543,6 +544,11 @@ protected:
     // Keyboard modifiers of the key being handled (the key handling reads them as "now").
     Qt::KeyboardModifiers mKeyModifiers;
     QPoint mWheelRemainder;  // wheel turn not yet worth a whole step (touchpads send small parts)
+    // A selection dragged past an edge keeps scrolling while the button is held still there.
+    QTimer mDragRepeat;
+    QPoint mDragPoint;
+    bool mLeftHeld = false;
+    void repeatDragWhileOutside();
 
 private:
     // Undo or redo one step under the lines lock, then the events and the redraw.

@@ -521,6 +521,8 @@ void CustomEditField::mousePressEvent(QMouseEvent *event)
         event->accept();
         return;
     }
+    mLeftHeld = event->button() == Qt::LeftButton;
+    mDragRepeat.stop();
     Event_MouseDown(p.x(), p.y());
     event->accept();
 }
@@ -534,16 +536,38 @@ void CustomEditField::mouseDoubleClickEvent(QMouseEvent *event)
 void CustomEditField::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint p = event->position().toPoint();
-    if (event->buttons() & Qt::LeftButton)
+    if (event->buttons() & Qt::LeftButton) {
+        mDragPoint = p;
         Event_MouseDrag(p.x(), p.y());
-    else
+        repeatDragWhileOutside();
+    } else {
         Event_MouseMove(p.x(), p.y());
+    }
+}
+
+void CustomEditField::repeatDragWhileOutside()
+{
+    // The pointer stands where dragging scrolls the view: above or below the control, right of
+    // it, or in the gutter while the view is scrolled sideways. Without further moves no
+    // drag event would come, so the last one is repeated until the pointer comes back or the
+    // button is released.
+    const QPoint p = mDragPoint;
+    const bool scrolls = p.y() < 0 || p.y() > height() || p.x() > width() ||
+                         (p.x() < LineNumOffset() && ScrollPositionX() > 0);
+    if (mLeftHeld && Dragging && !DragTextOnDrag && scrolls) {
+        if (!mDragRepeat.isActive())
+            mDragRepeat.start();
+    } else {
+        mDragRepeat.stop();
+    }
 }
 
 void CustomEditField::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
+    mLeftHeld = false;
+    mDragRepeat.stop();
     const QPoint p = event->position().toPoint();
     Event_MouseUp(p.x(), p.y());
 }

@@ -153,6 +153,40 @@ TEST_F(MouseTest, WheelScrollsOneLinePerStepAndIsNotConsumed)
     }
 }
 
+TEST_F(MouseTest, ASelectionDraggedPastTheBottomKeepsScrollingWhileTheButtonIsHeldStill)
+{
+    QString text;
+    for (int i = 0; i < 100; ++i)
+        text += QString("line %1\r").arg(i);
+    field->Text(text);
+    const QPoint from = pointAt(2);
+    const QPoint below(from.x(), field->height() + 5);
+    QTest::mousePress(field.get(), Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, below, field->mapToGlobal(below), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(field.get(), &move);
+    const int32_t afterMove = field->ScrollPosition();
+
+    // No further move: the view goes on scrolling and the selection follows it down.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            gTestTicks += 10;
+            return field->ScrollPosition() >= afterMove + 3;
+        },
+        5000))
+        << field->ScrollPosition();
+    EXPECT_EQ(field->SelStart(), 2);
+    EXPECT_GT(field->SelLength(), 100);
+
+    // Released, it stops.
+    QTest::mouseRelease(field.get(), Qt::LeftButton, {}, below);
+    const int32_t released = field->ScrollPosition();
+    for (int i = 0; i < 5; ++i) {
+        gTestTicks += 10;
+        QTest::qWait(60);
+    }
+    EXPECT_EQ(field->ScrollPosition(), released);
+}
+
 TEST_F(MouseTest, DragPictureShowsAtMostTheControlsWidth)
 {
     field->SelectAll();
