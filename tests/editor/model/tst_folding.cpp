@@ -3,6 +3,8 @@
 #include "ModelFakes.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <random>
 
 namespace {
 
@@ -164,6 +166,64 @@ TEST(Folding, EditsRefreshTheRowCaches)
     EXPECT_EQ(b.lines.getNumberOfLinesNeededToView(4), 4);
     EXPECT_EQ(b.lines.getNumberOfLinesNeededToView(5), 8);
     EXPECT_EQ(b.lines.getNumberOfVisibleLinesUpToLine(8), 5);
+}
+
+// Random folds, unfolds and edits (the block marks refreshed after each edit, as the
+// highlighter does): the hidden-line count and both row <-> line mappings always agree with
+// the lines' own visible flags, and out-of-range requests stay in range.
+TEST(Folding, RowMappingsFollowRandomFoldsAndEdits)
+{
+    std::mt19937 rng(1217);
+    auto pick = [&rng](int n) { return n <= 0 ? 0 : int(rng() % unsigned(n)); };
+    const QStringList pieces{QStringLiteral("{\n"), QStringLiteral("}\n"), QStringLiteral("x"),
+                             QStringLiteral("\n"), QStringLiteral("} {\n"), QStringLiteral("a\nb\n")};
+    Blocks b(nested());
+    int foldedSteps = 0;
+    for (int step = 0; step < 3000; ++step) {
+        LineManager &lm = b.lines;
+        const int r = pick(10);
+        if (r < 4) {
+            lm.toggleLineFolding(pick(lm.Count() + 2) - 1);
+        } else if (r < 5) {
+            lm.revealLine(pick(lm.Count()));
+        } else {
+            const int32_t length = b.buffer.Length();
+            const int32_t pos = pick(length + 1);
+            const int32_t removed = r < 7 ? std::min(pick(6), length - pos) : 0;
+            const QString text = r < 7 ? QString() : pieces[pick(int(pieces.size()))];
+            b.buffer.replace(pos, removed, text);
+            lm.replace(pos, removed, text, true);
+            for (int32_t i = 0; i < lm.Count(); ++i) {
+                const TextLinePtr line = lm.getLine(i);
+                line->UpdateIndentationState(&b.def, QString(),
+                                             b.buffer.getText(line->Offset(), line->Length() - line->delimiterLength));
+            }
+        }
+        ASSERT_EQ(lm.checkInvariants(), QString()) << "step " << step;
+        std::vector<bool> shown;
+        for (int32_t i = 0; i < lm.Count(); ++i)
+            shown.push_back(lm.getLine(i)->visible);
+        const int32_t hidden = int32_t(std::count(shown.begin(), shown.end(), false));
+        ASSERT_EQ(lm.invisibleLines(), hidden) << "step " << step;
+        foldedSteps += hidden > 0 ? 1 : 0;
+        int32_t row = 0;
+        for (int32_t i = 0; i < lm.Count(); ++i) {
+            if (shown[size_t(i)]) {
+                ASSERT_EQ(lm.getNumberOfVisibleLinesUpToLine(i), row) << "step " << step << " line " << i;
+                ASSERT_EQ(lm.getNumberOfLinesNeededToView(row), i) << "step " << step << " row " << row;
+                ++row;
+            }
+            const LineIndex next = lm.nextVisibleLine(i);
+            ASSERT_TRUE(next >= 0 && next < lm.Count() && shown[size_t(next)]) << "step " << step;
+            const LineIndex previous = lm.previousVisibleLine(i);
+            ASSERT_TRUE(previous == -1 || (previous <= i && shown[size_t(previous)])) << "step " << step;
+        }
+        if (hidden > 0) {  // with every line shown, a line number is its own row and is returned
+            ASSERT_GE(lm.nextVisibleLine(lm.Count() + 3), 0);
+            ASSERT_LT(lm.nextVisibleLine(lm.Count() + 3), lm.Count());
+        }
+    }
+    EXPECT_GT(foldedSteps, 300);  // the run spent real time with hidden lines
 }
 
 TEST(Folding, EditAtTheEndOfAFoldedLineUnfoldsIt)
