@@ -2,6 +2,7 @@
 
 #include "robotdata/QKModule.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -54,28 +55,53 @@ void PoseCanvas::paintEvent(QPaintEvent *)
     p.drawImage(0, 0, mBackdrop);
 }
 
+void PoseCanvas::armDragOut(QPoint from)
+{
+    mDragOutArmed = true;
+    mDragOutFrom = from;
+}
+
 void PoseCanvas::mousePressEvent(QMouseEvent *e)
 {
     const bool contextual = e->button() == Qt::RightButton
         || (e->button() == Qt::LeftButton && e->modifiers().testFlag(Qt::ControlModifier));
     const QPoint p = e->position().toPoint();
+    mDragOutArmed = false;
+    mAfterDragOut = false;
     mTracking = mouseDown ? mouseDown(p.x(), p.y(), contextual) : false;
-    e->setAccepted(mTracking);
+    // An armed drag-out needs the moves of this press, so the press is kept here.
+    e->setAccepted(mTracking || mDragOutArmed);
 }
 
 void PoseCanvas::mouseMoveEvent(QMouseEvent *e)
 {
     const QPoint p = e->position().toPoint();
+    if (mDragOutArmed) {
+        if (!(e->buttons() & Qt::LeftButton)) {
+            mDragOutArmed = false;
+        } else if ((p - mDragOutFrom).manhattanLength() >= QApplication::startDragDistance()) {
+            mDragOutArmed = false;
+            if (dragOut)
+                dragOut();
+            // The drag took the button's release, so the platform may go on reporting the
+            // button as held; until the next press the pointer only hovers here.
+            mAfterDragOut = true;
+            return;
+        } else {
+            return;
+        }
+    }
     if (mTracking && e->buttons() != Qt::NoButton) {
         if (mouseDrag)
             mouseDrag(p.x(), p.y());
-    } else if (e->buttons() == Qt::NoButton && mouseMove) {
+    } else if ((e->buttons() == Qt::NoButton || mAfterDragOut) && mouseMove) {
         mouseMove(p.x(), p.y());
     }
 }
 
 void PoseCanvas::mouseReleaseEvent(QMouseEvent *e)
 {
+    mDragOutArmed = false;
     if (!mTracking)
         return;
     mTracking = false;

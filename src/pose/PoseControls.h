@@ -39,6 +39,10 @@ public:
     std::function<void(int, int)> mouseMove;
     std::function<void()> mouseExit;
     std::function<bool(int, int, int, int)> mouseWheel;
+    // Called once the pointer has moved far enough with the button held after a press
+    // that armed it (armDragOut); a plain click never starts a drag.
+    std::function<void()> dragOut;
+    void armDragOut(QPoint from);
 
 protected:
     void paintEvent(QPaintEvent *e) override;
@@ -51,6 +55,9 @@ protected:
 private:
     QImage mBackdrop;
     bool mTracking = false;
+    bool mDragOutArmed = false;
+    bool mAfterDragOut = false;
+    QPoint mDragOutFrom;
     WheelSteps mWheel;
 };
 

@@ -165,6 +165,7 @@ public:
     void RobocanvasMouseMove(int32_t x, int32_t y);
     bool rbcv_MouseDown(int x, int y, bool contextual);
     void rbcv_MouseDrag(int x, int y);
+    void DragPoseOut();
     void rbcv_MouseUp(int x, int y);
     void rbcv_MouseExit();
     bool ServoPosCV_MouseDown(int x, int y);

@@ -144,6 +144,7 @@ QObject *PoseWindow::makeControl(const PoseLayout::Control &c)
             cv->mouseDrag = [this](int x, int y) { rbcv_MouseDrag(x, y); };
             cv->mouseUp = [this](int x, int y) { rbcv_MouseUp(x, y); };
             cv->mouseExit = [this] { rbcv_MouseExit(); };
+            cv->dragOut = [this] { DragPoseOut(); };
         } else {
             mServoPosCV = cv;
             cv->mouseDown = [this](int x, int y, bool) { return ServoPosCV_MouseDown(x, y); };

@@ -115,18 +115,26 @@ bool PoseWindow::rbcv_MouseDown(int x, int y, bool contextual)
             return false;
     }
     if (mTagSrv < 0) {
-        QPointer<PoseWindow> self(this);
-        auto *drag = new QDrag(mRbcv);
-        auto *data = new QMimeData;
-        data->setText(GetMotionData());
-        drag->setMimeData(data);
-        drag->exec(Qt::CopyAction);
+        // Away from the servos a press drags the pose out as text; the drag starts once
+        // the pointer moves with the button held (DragPoseOut), so a plain click on the
+        // picture only takes the focus and leaves no drag waiting for a drop.
+        if (!contextual)
+            mRbcv->armDragOut(QPoint(x, y));
         return false;
     }
     mMDx = x;
     mMDy = y;
     mMDt = mTagSrv;
     return true;
+}
+
+void PoseWindow::DragPoseOut()
+{
+    auto *drag = new QDrag(mRbcv);
+    auto *data = new QMimeData;
+    data->setText(GetMotionData());
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction);
 }
 
 void PoseWindow::rbcv_MouseDrag(int x, int y)

@@ -90,6 +90,49 @@ TEST_F(RobotPictureTest, DraggingOnASpotMovesThatServoInTens)
     EXPECT_EQ(w->mMDt, -1);
 }
 
+// Away from the servos a press drags the pose out, but only once the pointer moves with
+// the button held: a plain click must not leave a drag waiting for a drop, which would
+// swallow the hover, the keys and the next click.
+TEST_F(RobotPictureTest, PoseDragOutStartsOnlyWhenThePointerMovesAfterThePress)
+{
+    w->show();
+    QTest::qWait(20);
+    int drags = 0;
+    w->rbcv()->dragOut = [&drags] { ++drags; };
+    auto send = [this](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(at), w->rbcv()->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(w->rbcv(), &e);
+    };
+    const QPoint empty(4, 4);
+    move(empty.x(), empty.y());
+    ASSERT_EQ(w->mTagSrv, -1);
+    const int far = QApplication::startDragDistance() + 1;
+
+    send(QEvent::MouseButtonPress, empty, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, empty, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(drags, 0) << "a click";
+    EXPECT_EQ(w->focusWidget(), w->content());
+
+    send(QEvent::MouseButtonPress, empty, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, empty + QPoint(1, 0), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(drags, 0) << "a jitter of one pixel";
+    send(QEvent::MouseMove, empty + QPoint(far, 0), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, empty + QPoint(far + 5, 0), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(drags, 1) << "one drag per press";
+
+    // The drag took the release; moves that still say the button is held only hover.
+    const QPoint r1 = spot(152, 90, 33, 28);
+    send(QEvent::MouseMove, r1, Qt::NoButton, Qt::LeftButton);
+    ASSERT_EQ(w->mTagSrv, 0);
+
+    // A servo press is a servo drag, never a pose drag-out.
+    send(QEvent::MouseButtonPress, r1, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, r1 - QPoint(0, far), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, r1 - QPoint(0, far), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(drags, 1);
+    EXPECT_GT(slider(0), 1500.0f);
+}
+
 TEST_F(RobotPictureTest, WheelOverTheMarkerStepsTheTargetServo)
 {
     w->TargetServoEnter(4);

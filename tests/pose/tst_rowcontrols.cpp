@@ -197,6 +197,22 @@ TEST_F(RowControlsTest, StepArrowsKeysAndHomeOval)
     EXPECT_EQ(gsv(2), 1480);
 }
 
+// The nudge keys arrive as key events once a click on the picture has taken the focus
+// from the fields; a letter typed into a focused field stays that field's.
+TEST_F(RowControlsTest, NudgeKeysReachTheWindowWhenNoFieldHasTheFocus)
+{
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    w->activateWindow();
+    w->TargetServoEnter(4);
+    w->ServoPosCV_MouseDown(0, 0);
+    ASSERT_EQ(w->focusWidget(), w->content());
+    QTest::keyClick(w->focusWidget(), Qt::Key_R, Qt::NoModifier);
+    EXPECT_EQ(slider(4), 1550.0f);
+    QTest::keyClick(w->focusWidget(), Qt::Key_A, Qt::NoModifier);
+    EXPECT_EQ(slider(4), 1540.0f);
+}
+
 TEST_F(RowControlsTest, CoefficientMenuMarksTheCoefficientInForce)
 {
     auto marked = [this](int servo) {
