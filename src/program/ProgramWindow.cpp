@@ -548,6 +548,7 @@ void ProgramWindow::bindEvents()
     connect(listModel, &QAbstractItemModel::rowsRemoved, this, listChanged);
     connect(listModel, &QAbstractItemModel::rowsMoved, this, listChanged);
     connect(listModel, &QAbstractItemModel::dataChanged, this, listChanged);
+    connect(mPlb, &QTreeWidget::itemSelectionChanged, this, listChanged);  // the stored row
     connect(mListWriteTimer, &QTimer::timeout, this, [this] {
         if (mOpened && !mClosed)
             DoProgramListWrite();

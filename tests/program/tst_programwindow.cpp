@@ -409,6 +409,10 @@ TEST_F(ProgramWindowTest, TheListFileFollowsTheListWithoutWaitingForTheClose)
     EXPECT_TRUE(w->DoFileSave(QString()));
     EXPECT_TRUE(becomes({"WalkCopy<---////--->0", "Sit<---////--->1", "Zprogram0000<---////--->0"}))
         << listed().join('|').toStdString();
+    // The selected row follows too.
+    w->plb()->setListIndex(2);
+    ASSERT_TRUE(waitRow(2));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return readFile(path("ProgramList.TXT")).startsWith("3\n2\n"); }, 3000));
 }
 
 TEST_F(ProgramWindowTest, InPlaceEditsKeepTheListFileInShape)
