@@ -256,6 +256,9 @@ void ControllerWindow::ConnectedTimer_Action()
         mSerial->close();
     mConnected = false;
     mBoardAnswered = false;
+    // A request still waiting for its reply gets none on the closed port; the status check
+    // below drops it.
+    replacing(0);
     if (PreferModule::gUsbNotify)
         PreferModule::gUsbNotify->CheckStatus();
     SetOnlineIndicator(true);

@@ -719,6 +719,20 @@ TEST_F(StatusWindowTest, ARepeatingReadReplacedByAnotherRequestReleasesItsButton
         EXPECT_FALSE(lw->VdxTimer()->isActive());
         ASSERT_TRUE(waitIdle());
     }
+
+    // Going offline closes the port under a port read that waits for its reply. The late
+    // memory reply of the reset read comes first and goes nowhere.
+    QTest::qWait(600);
+    boardsim::Rule slower;
+    slower.delayMs = 1500;
+    sim.setRule("AI", slower);
+    lw->ADInputBB(0)->click();
+    ASSERT_TRUE(lw->ADInputBB(0)->isChecked());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cw->mRequest == 200; }, 2000));
+    cw->DoDisconnect();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cw->mConnected; }, 3000));
+    EXPECT_FALSE(lw->ADInputBB(0)->isChecked());
+    EXPECT_FALSE(lw->AInputTimer()->isActive());
 }
 
 TEST_F(StatusWindowTest, EachPressOnAPortThatWillNotOpenIsToldOnce)
