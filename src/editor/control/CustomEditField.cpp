@@ -53,7 +53,9 @@ CustomEditField::CustomEditField(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     mDragRepeat.setInterval(50);
     connect(&mDragRepeat, &QTimer::timeout, this, [this] {
-        if (!mLeftHeld || !isVisible()) {
+        // A release that went elsewhere (a window that opened meanwhile took it) also ends it.
+        if (!mLeftHeld || !isVisible() || !(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+            mLeftHeld = false;
             mDragRepeat.stop();
             return;
         }

@@ -177,14 +177,33 @@ TEST_F(MouseTest, ASelectionDraggedPastTheBottomKeepsScrollingWhileTheButtonIsHe
     EXPECT_EQ(field->SelStart(), 2);
     EXPECT_GT(field->SelLength(), 100);
 
-    // Released, it stops.
+    // Released, it stops; also when the release went to another window.
+    auto staysAt = [&](int32_t line) {
+        for (int i = 0; i < 5; ++i) {
+            gTestTicks += 10;
+            QTest::qWait(60);
+        }
+        EXPECT_EQ(field->ScrollPosition(), line);
+    };
     QTest::mouseRelease(field.get(), Qt::LeftButton, {}, below);
-    const int32_t released = field->ScrollPosition();
-    for (int i = 0; i < 5; ++i) {
-        gTestTicks += 10;
-        QTest::qWait(60);
-    }
-    EXPECT_EQ(field->ScrollPosition(), released);
+    staysAt(field->ScrollPosition());
+
+    field->SelStart(0);
+    field->ScrollPosition(0);
+    gTestTicks += 100;  // no double click
+    QTest::mousePress(field.get(), Qt::LeftButton, {}, from);
+    QApplication::sendEvent(field.get(), &move);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            gTestTicks += 10;
+            return field->ScrollPosition() >= 3;
+        },
+        5000));
+    QWidget other;
+    other.resize(50, 50);
+    other.show();
+    QTest::mouseRelease(&other, Qt::LeftButton, {}, QPoint(5, 5));
+    staysAt(field->ScrollPosition());
 }
 
 TEST_F(MouseTest, DragPictureShowsAtMostTheControlsWidth)
