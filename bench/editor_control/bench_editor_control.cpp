@@ -2,7 +2,11 @@
 // patterns as the robot language's definition, in the same run:
 // - loading and colouring a 1 MB robot program (16,000 lines): time, and the heap the
 //   loaded, coloured editor holds ("heap_bytes");
-// - typing one character at the caret in the middle of that program and taking it back.
+// - typing one character at the caret in the middle of that program and taking it back,
+//   counting everything the keys cause before the next paint (wall time): for the control
+//   a colouring run a key started on its thread and the queued calls that follow it (the
+//   run's end, the caret line's colouring), for the plain widget its queued calls; the
+//   paint itself is left out of both.
 // Run with QT_QPA_PLATFORM=offscreen.
 #include "editor/control/CustomEditField.h"
 
@@ -187,19 +191,32 @@ void BM_LoadAndColour_QPlainTextEdit(benchmark::State &state)
 }
 BENCHMARK(BM_LoadAndColour_QPlainTextEdit)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The work a key leaves for after its own handling, up to the paint.
+void settle(CustomEditField &field)
+{
+    do {
+        while (field.HighLighterTaskBusy())
+            QThread::yieldCurrentThread();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    } while (field.HighLighterTaskBusy());
+}
+
 void BM_TypeAtCaret_Control(benchmark::State &state)
 {
     OurEditor editor;
     editor.load(theProgram(), shippedDefinition());
     editor.field.setFocus();
     editor.field.CaretPos(editor.field.CharPosAtLineNum(8001) + 5);
+    settle(editor.field);
     // A character typed and taken back, so the line keeps its length over the run.
     for (auto _ : state) {
         QTest::keyClick(&editor.field, Qt::Key_X);
+        settle(editor.field);
         QTest::keyClick(&editor.field, Qt::Key_Backspace);
+        settle(editor.field);
     }
 }
-BENCHMARK(BM_TypeAtCaret_Control)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TypeAtCaret_Control)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_TypeAtCaret_QPlainTextEdit(benchmark::State &state)
 {
@@ -209,12 +226,15 @@ void BM_TypeAtCaret_QPlainTextEdit(benchmark::State &state)
     QTextCursor cursor(editor.edit.document()->findBlockByNumber(8001));
     cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 5);
     editor.edit.setTextCursor(cursor);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     for (auto _ : state) {
         QTest::keyClick(&editor.edit, Qt::Key_X);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
         QTest::keyClick(&editor.edit, Qt::Key_Backspace);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     }
 }
-BENCHMARK(BM_TypeAtCaret_QPlainTextEdit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TypeAtCaret_QPlainTextEdit)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

@@ -774,8 +774,12 @@ void CustomEditField::Highlight()
     if (mClosed)
         return;
     LineHighlighter *h = highLighterTask(true);
-    if (!h->isRunning())
-        h->start(QThread::NormalPriority);
+    if (h->isRunning())
+        return;
+    // A typed key changes one line: it is coloured at once, without a thread to start.
+    if (!loadingDocument && QThread::currentThread() == thread() && h->RunForSingleLine())
+        return;
+    h->start(QThread::NormalPriority);
 }
 
 void CustomEditField::StopHighlighter()

@@ -496,6 +496,9 @@ void CustomEditField::receiveMessage(Message &message)
                 } else {
                     if (mCaretLineToColour >= 0 && mCaretLineToColour != first)
                         mHighlighter->HighlightLine(mCaretLineToColour);
+                    // Right after the key's own handling, still before the paint.
+                    if (mCaretLineToColour < 0)
+                        QMetaObject::invokeMethod(this, [this] { colourWaitingCaretLine(); }, Qt::QueuedConnection);
                     mCaretLineToColour = first;
                 }
             }

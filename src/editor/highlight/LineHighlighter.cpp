@@ -136,6 +136,23 @@ void LineHighlighter::HighlightLine(int32_t line)
     }
 }
 
+bool LineHighlighter::RunForSingleLine()
+{
+    if (isRunning() || !mLines)
+        return false;
+    int32_t line = 0;
+    {
+        LinesLock guard(mLines);
+        if (!changedLines->RemoveOnlyLine(line))
+            return false;
+        HighlightLine(line);
+    }
+    if (changedLines->RangeCount() > 0)
+        return false;
+    HighlightingDone();
+    return true;
+}
+
 HighlightContextPtr LineHighlighter::colour(TextLine &line, const HighlightContextPtr &entering)
 {
     return line.Highlight(definition.get(), *buffer, entering, 0);

@@ -51,6 +51,13 @@ public:
     // leaves the line plainly coloured.
     void HighlightLine(int32_t line);
 
+    // Stands in for a run when no run is active and a single line is queued (a typed key):
+    // colours it on the calling thread, with what a run does after a line (the context carried
+    // on, the fold state, the messages), and reports the run over as a run would. False, and
+    // nothing done, when a run is needed; also when more lines were queued by the colouring,
+    // which is then left to a run.
+    bool RunForSingleLine();
+
     // Asks a run to end and waits until it has; the lines lock is free of it afterwards.
     void Stop();
 

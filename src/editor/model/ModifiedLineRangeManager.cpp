@@ -64,6 +64,16 @@ bool ModifiedLineRangeManager::RemoveNextLine(int32_t &line)
     return true;
 }
 
+bool ModifiedLineRangeManager::RemoveOnlyLine(int32_t &line)
+{
+    std::lock_guard lock(mLock);
+    if (mRanges.size() != 1 || mRanges.front().Length() != 1)
+        return false;
+    line = mRanges.front().Offset();
+    mRanges.clear();
+    return true;
+}
+
 void ModifiedLineRangeManager::Clear()
 {
     std::lock_guard lock(mLock);

@@ -18,6 +18,8 @@ public:
     bool RemoveLine(int32_t line);
     // Takes the lowest queued line out; false, and line untouched, when the queue is empty.
     bool RemoveNextLine(int32_t &line);
+    // Takes the line out when it is the only one queued; false, and nothing changed, otherwise.
+    bool RemoveOnlyLine(int32_t &line);
     void Clear();
     int32_t RangeCount() const;
     // A copy of the ranges, for tests and diagnostics.

@@ -68,6 +68,54 @@ TEST_F(FieldTest, HighlighterColoursTheLinesAndReportsCompletion)
     TQMBModule::gTQMBScriptDef.reset();
 }
 
+TEST_F(FieldTest, ATypedKeyColoursItsLineAtOnceAndARegionItOpensReachesTheLinesBelow)
+{
+    auto def = std::make_shared<HighlightDefinition>();
+    ASSERT_TRUE(def->LoadFromXmlText(QStringLiteral(
+        "<highlightDefinition><name>R</name><contexts>"
+        "<highlightContext name=\"Str\" highlightColor=\"#00FF00\"><startRegEx>\"</startRegEx>"
+        "<endRegEx>\"</endRegEx></highlightContext>"
+        "<highlightContext name=\"Key\" highlightColor=\"#0000FF\" bold=\"true\"><keywords><string>MOVE</string>"
+        "</keywords></highlightContext></contexts></highlightDefinition>")));
+    field->Text("ab\rcd MOVE\ref");
+    QSignalSpy done(field.get(), &CustomEditField::HighlightingComplete);
+    field->SyntaxDefinition(def);
+    ASSERT_TRUE(done.wait(10000) || done.count() > 0);
+    QApplication::processEvents();
+    done.clear();
+    auto colourAt = [this](int32_t line, int32_t offset) -> Color {
+        for (const StyledRun &r : field->textLine(line)->runs())
+            if (offset >= r.offset && offset < r.offset + r.length)
+                return r.textColor;
+        return 0xFFFFFFFF;
+    };
+
+    // The key's own line is coloured before the key returns, and no run is left behind.
+    field->changeSelection(0, 0, false);
+    type("MOVE ");
+    EXPECT_EQ(colourAt(0, 1), Color(0x0000FF));
+    EXPECT_FALSE(field->HighLighterTaskBusy());
+    // Completion is still reported, as after a run.
+    ASSERT_TRUE(done.wait(10000) || done.count() > 0);
+
+    // An opened region colours the lines it now covers.
+    field->changeSelection(0, 0, false);
+    type("\"");
+    for (int i = 0; i < 100 && field->HighLighterTaskBusy(); ++i)
+        QTest::qWait(20);
+    QApplication::processEvents();
+    EXPECT_EQ(colourAt(1, 3), Color(0x00FF00));
+    EXPECT_EQ(colourAt(2, 0), Color(0x00FF00));
+    // Closed again, the keyword below is a keyword again.
+    key(Qt::Key_Backspace);
+    for (int i = 0; i < 100 && field->HighLighterTaskBusy(); ++i)
+        QTest::qWait(20);
+    QApplication::processEvents();
+    EXPECT_EQ(colourAt(1, 3), Color(0x0000FF));
+    EXPECT_EQ(colourAt(2, 0), Color(0));
+    field->SyntaxDefinition(nullptr);
+}
+
 TEST_F(FieldTest, PlaceholdersAreSelectedAndDeletedWhole)
 {
     auto def = std::make_shared<HighlightDefinition>();
