@@ -39,6 +39,9 @@ struct CustomEditField::MeasureSurface {
     QImage image{2, 2, QImage::Format_ARGB32};
     QPainter painter{&image};
     QPainterGraphics g{painter, 2, 2};
+    bool fontSet = false;
+    QString fontName;
+    int32_t fontSize = 0;
 };
 
 QFont CustomEditField::textQFont() const
@@ -50,8 +53,20 @@ Graphics &CustomEditField::tmpPicture()
 {
     if (!sharedTmpPicture)
         sharedTmpPicture = std::make_shared<MeasureSurface>();
-    sharedTmpPicture->painter.setFont(textQFont());
-    return sharedTmpPicture->g;
+    // Measuring never sets a font on the scratch painter, so it keeps the text font until
+    // the font or size changes.
+    MeasureSurface &s = *sharedTmpPicture;
+    if (!s.fontSet || s.fontName != mTextFont || s.fontSize != mTextSize) {
+        s.painter.setFont(textQFont());
+        s.fontSet = true;
+        s.fontName = mTextFont;
+        s.fontSize = mTextSize;
+    }
+    // Every measurement starts from the plain text font.
+    s.g.setBold(false);
+    s.g.setItalic(false);
+    s.g.setUnderline(false);
+    return s.g;
 }
 
 // ---------------------------------------------------------------- metrics

@@ -94,10 +94,6 @@ struct PatternScanner::Node {
 
 struct PatternScanner::Alternative {
     Sequence sequence;
-    Bits firstSensitive{};
-    Bits firstCaseless{};
-    bool otherSensitive = false;
-    bool otherCaseless = false;
     bool anchoredAtStart = false;
 };
 
@@ -529,8 +525,13 @@ struct Matcher {
 
 PatternScanner::PatternScanner(const QStringList &alternatives)
 {
-    mUsable = !alternatives.isEmpty();
+    // Candidate lists hold alternative numbers in a byte.
+    mUsable = !alternatives.isEmpty() && alternatives.size() < 256;
+    auto sensitive = std::make_shared<Candidates>();
+    auto caseless = std::make_shared<Candidates>();
     for (const QString &pattern : alternatives) {
+        if (!mUsable)
+            break;
         auto alt = std::make_shared<Alternative>();
         // The engine's match is assigned to its alternative by counting groups: where that
         // count is off, the engine's result is what the user has always seen, so it stays.
@@ -539,27 +540,31 @@ PatternScanner::PatternScanner(const QStringList &alternatives)
             mUsable = false;
             break;
         }
-        First sensitive;
-        First caseless;
         // An alternative that can match empty keeps the engine's rules for empty matches.
-        if (firstOf(alt->sequence, 0, sensitive, false) || firstOf(alt->sequence, 0, caseless, true)) {
-            mUsable = false;
-            break;
+        for (const bool fold : {false, true}) {
+            First first;
+            if (firstOf(alt->sequence, 0, first, fold)) {
+                mUsable = false;
+                break;
+            }
+            Candidates &c = fold ? *caseless : *sensitive;
+            const auto index = uint8_t(mAlternatives.size());
+            for (unsigned ch = 0; ch < 128; ++ch) {
+                if (testBit(first.bits, ch))
+                    c.ascii[ch].push_back(index);
+            }
+            if (first.other)
+                c.other.push_back(index);
         }
-        alt->firstSensitive = sensitive.bits;
-        alt->firstCaseless = caseless.bits;
-        alt->otherSensitive = sensitive.other;
-        alt->otherCaseless = caseless.other;
         alt->anchoredAtStart = !alt->sequence.nodes.empty() && alt->sequence.nodes.front().kind == Node::Start;
-        for (int w = 0; w < 2; ++w) {
-            mFirstSensitive[size_t(w)] |= sensitive.bits[size_t(w)];
-            mFirstCaseless[size_t(w)] |= caseless.bits[size_t(w)];
-        }
-        mFirstOther = mFirstOther || sensitive.other || caseless.other;
         mAlternatives.push_back(std::move(alt));
     }
-    if (!mUsable)
+    if (!mUsable) {
         mAlternatives.clear();
+        return;
+    }
+    mSensitive = std::move(sensitive);
+    mCaseless = std::move(caseless);
 }
 
 bool PatternScanner::usableOn(QStringView subject)
@@ -575,23 +580,16 @@ bool PatternScanner::find(QStringView subject, qsizetype from, bool caseless, Ma
 {
     if (!mUsable)
         return false;
-    const Bits &first = caseless ? mFirstCaseless : mFirstSensitive;
+    const Candidates &candidates = caseless ? *mCaseless : *mSensitive;
     const Matcher matcher{subject, caseless};
     const qsizetype n = subject.size();
     for (qsizetype pos = std::max<qsizetype>(from, 0); pos < n; ++pos) {
         const char16_t c = subject[pos].unicode();
-        if (c < 128 ? !testBit(first, c) : !mFirstOther)
-            continue;
-        for (size_t a = 0; a < mAlternatives.size(); ++a) {
+        const std::vector<uint8_t> &list = c < 128 ? candidates.ascii[c] : candidates.other;
+        for (const uint8_t a : list) {
             const Alternative &alt = *mAlternatives[a];
             if (alt.anchoredAtStart && pos != 0)
                 continue;
-            if (c < 128) {
-                if (!testBit(caseless ? alt.firstCaseless : alt.firstSensitive, c))
-                    continue;
-            } else if (!(caseless ? alt.otherCaseless : alt.otherSensitive)) {
-                continue;
-            }
             const qsizetype end = matcher.run(alt.sequence, 0, pos, nullptr);
             if (end >= 0) {
                 match.start = pos;

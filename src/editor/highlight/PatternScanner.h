@@ -45,10 +45,13 @@ public:
 private:
     struct Alternative;
     std::vector<std::shared_ptr<const Alternative>> mAlternatives;
-    // Characters (below 128) at which some alternative can start, per letter-case mode; a
-    // character above 127 is tried when any alternative can start with one.
-    std::array<uint64_t, 2> mFirstSensitive{};
-    std::array<uint64_t, 2> mFirstCaseless{};
-    bool mFirstOther = false;
+    // Per letter-case mode, the alternatives that can start with each character below 128
+    // (in order) and those that can start with a character above 127.
+    struct Candidates {
+        std::array<std::vector<uint8_t>, 128> ascii;
+        std::vector<uint8_t> other;
+    };
+    std::shared_ptr<const Candidates> mSensitive;
+    std::shared_ptr<const Candidates> mCaseless;
     bool mUsable = false;
 };

@@ -2,6 +2,7 @@
 
 CaretBlinker::CaretBlinker(CaretOwner *owner, QObject *parent) : QTimer(parent), Reference(owner)
 {
+    mClock.start();
     connect(this, &QTimer::timeout, this, &CaretBlinker::action);
     setInterval(kDefaultPeriod);
     setMode(Mode::Multiple);
@@ -16,6 +17,7 @@ CaretBlinker::Mode CaretBlinker::mode() const
 
 void CaretBlinker::setMode(Mode mode)
 {
+    mResetAt = -1;
     if (mode == Mode::Off) {
         stop();
         return;
@@ -26,12 +28,22 @@ void CaretBlinker::setMode(Mode mode)
 
 void CaretBlinker::Reset()
 {
+    // Restarting the timer on every key costs more than the key itself.
     if (isActive())
-        start();
+        mResetAt = mClock.elapsed();
 }
 
 void CaretBlinker::action()
 {
+    if (mResetAt >= 0) {
+        const qint64 since = mClock.elapsed() - mResetAt;
+        mResetAt = -1;
+        if (since < interval()) {
+            if (isSingleShot())
+                start();
+            return;
+        }
+    }
     if (CaretOwner *owner = Reference.get())
         owner->RedrawCaret();
 }

@@ -5,6 +5,7 @@
 
 #include "editor/model/WeakTarget.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 class CaretOwner : public WeakTarget {
@@ -26,11 +27,15 @@ public:
     void setMode(Mode mode);
     int period() const { return interval(); }
     void setPeriod(int milliseconds) { setInterval(milliseconds); }
-    // Starts the period afresh (a keystroke keeps the caret shown a full period).
+    // Keeps the caret shown at least a full period from now (a keystroke): the time is
+    // noted, and a tick within a period of it passes without a blink.
     void Reset();
 
 private:
     void action();
+
+    QElapsedTimer mClock;
+    qint64 mResetAt = -1;  // ms on mClock, -1 when no reset is pending
 
     WeakRef<CaretOwner> Reference;
 };

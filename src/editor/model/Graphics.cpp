@@ -38,42 +38,83 @@ double QPainterGraphics::textSize() const
     return f.pointSizeF() > 0 ? f.pointSizeF() : f.pixelSize();
 }
 
+void QPainterGraphics::observePainterFont() const
+{
+    const QFont &current = mPainter.font();
+    if (mObserved && current == mSeen)
+        return;
+    mSeen = current;
+    mBase = current;
+    mNoted = 0;
+    mStyledMade = 0;
+    mObserved = true;
+}
+
+namespace {
+enum : unsigned { kBold = 1, kItalic = 2, kUnderline = 4 };
+}  // namespace
+
+void QPainterGraphics::noteStyle(unsigned bit, bool on)
+{
+    observePainterFont();
+    mNoted = (mNoted | bit) & ~(bit << 3);
+    if (on)
+        mNoted |= bit << 3;
+}
+
+const QFont &QPainterGraphics::styledFont() const
+{
+    observePainterFont();
+    if (mNoted == 0)
+        return mBase;
+    std::optional<QFont> &slot = mStyled[mNoted];
+    if (!(mStyledMade >> mNoted & 1u)) {
+        slot = mBase;
+        QFont &f = *slot;
+        // As the painter's font would be after each noted style were set on it.
+        if (mNoted & kBold) {
+            const bool on = mNoted & (kBold << 3);
+            if (f.weight() != (on ? QFont::Bold : QFont::Normal))
+                f.setBold(on);
+        }
+        if (mNoted & kItalic) {
+            const bool on = mNoted & (kItalic << 3);
+            if (f.style() != (on ? QFont::StyleItalic : QFont::StyleNormal))
+                f.setItalic(on);
+        }
+        if (mNoted & kUnderline) {
+            const bool on = mNoted & (kUnderline << 3);
+            if (f.underline() != on)
+                f.setUnderline(on);
+        }
+        mStyledMade |= uint64_t(1) << mNoted;
+    }
+    return *slot;
+}
+
 void QPainterGraphics::setBold(bool on)
 {
-    // Runs mostly share a style: the painter's font is left alone when it is already so.
-    if (mPainter.font().weight() == (on ? QFont::Bold : QFont::Normal))
-        return;
-    QFont f = mPainter.font();
-    f.setBold(on);
-    mPainter.setFont(f);
+    noteStyle(kBold, on);
 }
 
 void QPainterGraphics::setItalic(bool on)
 {
-    if (mPainter.font().style() == (on ? QFont::StyleItalic : QFont::StyleNormal))
-        return;
-    QFont f = mPainter.font();
-    f.setItalic(on);
-    mPainter.setFont(f);
+    noteStyle(kItalic, on);
 }
 
 void QPainterGraphics::setUnderline(bool on)
 {
-    if (mPainter.font().underline() == on)
-        return;
-    QFont f = mPainter.font();
-    f.setUnderline(on);
-    mPainter.setFont(f);
+    noteStyle(kUnderline, on);
 }
 
 double QPainterGraphics::textAscent() const
 {
-    return QFontMetricsF(mPainter.font()).ascent();
+    return QFontMetricsF(styledFont()).ascent();
 }
 
 double QPainterGraphics::textHeight() const
 {
-    return QFontMetricsF(mPainter.font()).height();
+    return QFontMetricsF(styledFont()).height();
 }
 
 namespace {
@@ -128,11 +169,16 @@ private:
 double QPainterGraphics::stringWidth(const QString &text) const
 {
     static thread_local WidthCache cache;
-    return cache.width(mPainter.font(), text);
+    return cache.width(styledFont(), text);
 }
 
 void QPainterGraphics::drawString(const QString &text, int x, int y)
 {
+    const QFont &font = styledFont();
+    if (!(mPainter.font() == font)) {
+        mPainter.setFont(font);
+        mSeen = mPainter.font();
+    }
     mPainter.drawText(QPointF(x, y), text);
 }
 

@@ -8,6 +8,9 @@
 #include <QFont>
 #include <QImage>
 #include <QString>
+#include <array>
+#include <optional>
+#include <cstdint>
 
 class QPainter;
 
@@ -62,8 +65,22 @@ public:
     Color highlightColor() const override;
 
 private:
+    // Styles are noted, not set on the painter: measuring uses a font made once per style,
+    // and the painter gets it only when text is drawn. A font set on the painter from outside
+    // becomes the base the noted styles apply to, as if set on it one by one.
+    const QFont &styledFont() const;
+    void observePainterFont() const;
+    void noteStyle(unsigned bit, bool on);
+
     QPainter &mPainter;
     int mWidth;
     int mHeight;
     Color mColor = 0;
+    mutable QFont mSeen;    // the painter's font as last seen or set here
+    mutable QFont mBase;    // the font the noted styles apply to
+    mutable bool mObserved = false;
+    // Per style: bits 0-2 say which of bold, italic, underline were noted, bits 3-5 their values.
+    mutable unsigned mNoted = 0;
+    mutable std::array<std::optional<QFont>, 64> mStyled;
+    mutable uint64_t mStyledMade = 0;  // which of mStyled belong to mBase
 };

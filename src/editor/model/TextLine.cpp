@@ -41,10 +41,18 @@ HighlightContextPtr TextLine::Highlight(IHighlightDefinition *definition, const 
     const QString lineText = text(buffer, Offset(), Length());
     // The trailing CR makes the definition close whatever the last token is; its own
     // line-end run is dropped again.
-    Context = definition->Highlight(lineText + QChar(0x0D), words, placeholders, previousContext);
-    if (!words.empty())
-        words.pop_back();
-    words.shrink_to_fit();
+    // The runs are collected in a list kept for the thread and copied at their exact size.
+    static thread_local std::vector<StyledRun> collected;
+    collected.clear();
+    Context = definition->Highlight(lineText + QChar(0x0D), collected, placeholders, previousContext);
+    if (!collected.empty())
+        collected.pop_back();
+    if (words.capacity() == collected.size())
+        words.assign(collected.begin(), collected.end());
+    else
+        std::vector<StyledRun>(collected.begin(), collected.end()).swap(words);
+    if (collected.capacity() > 4096)
+        std::vector<StyledRun>().swap(collected);
     LineSymbols = definition->ScanSymbols(lineText);
     highlighted = true;
     return Context;

@@ -1,6 +1,7 @@
 // The caret blinker: 500 ms by default, repaints through a weak owner, switchable.
 #include "editor/model/CaretBlinker.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -36,6 +37,37 @@ TEST(CaretBlinker, OffStopsAndModesSwitch)
     QTest::qWait(60);
     EXPECT_EQ(owner.redraws, 1);
     EXPECT_EQ(blinker.mode(), CaretBlinker::Mode::Off);
+}
+
+TEST(CaretBlinker, KeysKeepTheCaretShownAndBlinkingGoesOnAfterThem)
+{
+    Owner owner;
+    CaretBlinker blinker(&owner);
+    blinker.setPeriod(80);
+    // Keys more often than the period: no blink in between. A late wake-up that leaves a
+    // gap of a period or more allows one.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 widestGap = 0;
+    while (clock.elapsed() < 400) {
+        blinker.Reset();
+        QTest::qWait(5);
+        widestGap = std::max(widestGap, clock.elapsed() - last);
+        last = clock.elapsed();
+    }
+    if (widestGap < 80)
+        EXPECT_EQ(owner.redraws, 0);
+    const int whileTyping = owner.redraws;
+    QTest::qWait(400);
+    EXPECT_GE(owner.redraws - whileTyping, 2);
+
+    // A key before a single-shot blink puts it off by up to a period, never drops it.
+    owner.redraws = 0;
+    blinker.setMode(CaretBlinker::Mode::Single);
+    blinker.Reset();
+    QTest::qWait(400);
+    EXPECT_EQ(owner.redraws, 1);
 }
 
 TEST(CaretBlinker, TickAfterTheOwnerIsGoneDoesNothing)

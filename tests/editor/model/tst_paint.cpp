@@ -2,6 +2,7 @@
 // 8 in bold; ascent 10, text height 14; highlight colour 3070C0, glyphs in 0E3E8E).
 #include "ModelFakes.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -200,6 +201,38 @@ TEST(Paint, RealPainterDrawsSomething)
         for (int y = 0; y < image.height() && !dark; ++y)
             dark = qGray(image.pixel(x, y)) < 128;
     EXPECT_TRUE(dark);
+}
+
+TEST(PainterGraphics, StylesMeasureWithoutTouchingThePainterAndReachItWhenDrawing)
+{
+    QImage image(200, 40, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    QFont plain(QStringLiteral("Monospace"));
+    plain.setPointSize(14);
+    painter.setFont(plain);
+    QPainterGraphics g(painter, 200, 40);
+    QFont bold = plain;
+    bold.setBold(true);
+    const QString text = QStringLiteral("WWWWWWWW");
+
+    g.setBold(true);
+    EXPECT_DOUBLE_EQ(g.stringWidth(text), QFontMetricsF(bold).horizontalAdvance(text));
+    EXPECT_FALSE(painter.font().bold()) << "measuring leaves the painter alone";
+    g.drawString(text, 0, 30);
+    EXPECT_TRUE(painter.font().bold()) << "drawn text has its style";
+    g.setBold(false);
+    EXPECT_DOUBLE_EQ(g.stringWidth(text), QFontMetricsF(plain).horizontalAdvance(text));
+
+    // A font set on the painter from outside is what later styles apply to.
+    QFont larger = plain;
+    larger.setPointSize(20);
+    painter.setFont(larger);
+    EXPECT_DOUBLE_EQ(g.stringWidth(text), QFontMetricsF(larger).horizontalAdvance(text));
+    g.setItalic(true);
+    QFont largerItalic = larger;
+    largerItalic.setItalic(true);
+    EXPECT_DOUBLE_EQ(g.stringWidth(text), QFontMetricsF(largerItalic).horizontalAdvance(text));
+    EXPECT_DOUBLE_EQ(g.textHeight(), QFontMetricsF(largerItalic).height());
 }
 
 }  // namespace
