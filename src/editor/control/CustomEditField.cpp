@@ -440,6 +440,8 @@ void CustomEditField::changeSelection(int32_t start, int32_t length, bool dblCli
         start += length;
         length = -length;
     }
+    // The lines' runs and placeholders are read here while a colouring run may rebuild them.
+    LinesLock guard(lines());
     const int32_t textLength = TextLength();
     start = std::clamp(start, 0, textLength);
     if (start + length > textLength)

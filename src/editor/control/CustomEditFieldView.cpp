@@ -286,6 +286,8 @@ double CustomEditField::XposForOffset(const TextLinePtr &line, int32_t offset)
 {
     if (!line)
         return 0;
+    // A colouring run may be rebuilding the line's runs meanwhile.
+    LinesLock guard(lines());
     const int32_t count = std::clamp(offset - line->Offset(), 0, line->Length());
     return line->TextWidth(TextStorage(), tmpPicture(), mDisplayInvisibleCharacters, count) +
            line->VisualIndent(IndentVisually());
@@ -295,6 +297,7 @@ int32_t CustomEditField::offsetForXPos(const TextLinePtr &line, int32_t x)
 {
     if (!line)
         return 0;
+    LinesLock guard(lines());
     Graphics &g = tmpPicture();
     const int32_t u = std::max(0, x - line->VisualIndent(IndentVisually()));
     const int32_t textChars = line->Length() - line->delimiterLength;

@@ -116,6 +116,39 @@ TEST_F(FieldTest, ATypedKeyColoursItsLineAtOnceAndARegionItOpensReachesTheLinesB
     field->SyntaxDefinition(nullptr);
 }
 
+TEST_F(FieldTest, TheCaretMovesAndMeasuresWhileARunRecoloursItsLine)
+{
+    // With visual indentation a run gives the lines lock up between lines, so the caret's
+    // measuring on this thread interleaves with the run rebuilding the same lines' runs (a
+    // sanitizer build reports any unguarded read).
+    QFile file(QStringLiteral(ZORVANE_SOURCE_RESOURCES) + QStringLiteral("/TQMBScript.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    auto def = std::make_shared<HighlightDefinition>();
+    ASSERT_TRUE(def->LoadFromXmlText(QString::fromUtf8(file.readAll())));
+    field->IndentVisually(true);
+    QString text;
+    for (int i = 0; i < 400; ++i)
+        text += QStringLiteral("MOVE(%1,-20,30,40) ;step %1\r").arg(i);
+    field->Text(text);
+    QSignalSpy done(field.get(), &CustomEditField::HighlightingComplete);
+    field->SyntaxDefinition(def);
+    for (int round = 0; round < 3; ++round) {
+        field->ReHighlight();
+        for (int i = 0; i < 200 && field->HighLighterTaskBusy(); ++i) {
+            field->changeSelection(field->CharPosAtLineNum(i % 20) + i % 15, 0, false);
+            int32_t x = 0, y = 0;
+            field->XYAtCharPos(field->CaretPos(), x, y);
+            EXPECT_GE(x, 0);
+            key(i % 2 ? Qt::Key_Right : Qt::Key_Down);
+        }
+        ASSERT_TRUE(done.wait(10000) || done.count() > 0);
+        done.clear();
+    }
+    EXPECT_TRUE(field->textLine(0)->isHighlighted());
+    EXPECT_TRUE(field->textLine(399)->isHighlighted());
+    field->SyntaxDefinition(nullptr);
+}
+
 TEST_F(FieldTest, PlaceholdersAreSelectedAndDeletedWhole)
 {
     auto def = std::make_shared<HighlightDefinition>();
