@@ -2,6 +2,7 @@
 
 #include "app/MenuBar1.h"
 #include "app/WindowAccessors.h"
+#include "platform/Ui.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -64,15 +65,31 @@ QUrl App::blogUrl()
     return QUrl(QStringLiteral("https://blog.kelmora.example.org/"));
 }
 
+namespace {
+
+// A desktop may have no web browser set up (a bare window manager, a remote session):
+// the user then gets the address instead of no answer at all.
+void openWebPage(const QUrl &url)
+{
+    if (QDesktopServices::openUrl(url))
+        return;
+    Platform::message(QStringLiteral("The web page could not be opened: no web browser is set up on this "
+                                     "computer.\n\nIts address is %1")
+                          .arg(url.toString()),
+                      QApplication::activeWindow());
+}
+
+} // namespace
+
 bool App::_HelpShowZorvaneWebpage_Action()
 {
-    QDesktopServices::openUrl(webPageUrl());
+    openWebPage(webPageUrl());
     return true;
 }
 
 bool App::_HelpShowKELMORAblog_Action()
 {
-    QDesktopServices::openUrl(blogUrl());
+    openWebPage(blogUrl());
     return true;
 }
 

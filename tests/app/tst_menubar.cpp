@@ -6,8 +6,11 @@
 #include "app/MenuBar1.h"
 #include "app/MenuHandler.h"
 #include "app/WindowAccessors.h"
+#include "platform/Ui.h"
 
 #include <QAction>
+#include <QDesktopServices>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -235,3 +238,43 @@ TEST_F(DispatchTest, ItemsAreEnabledWhenSomeoneInTheChainTakesThem)
 }
 
 } // namespace
+
+// Stands in for the desktop's web browser.
+class FakeBrowser : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+TEST(MenuBar, TheWebPageItemsOpenTheirPagesOrGiveTheAddress)
+{
+    QStringList messages;
+    Platform::setMessageHook([&](const QString &text) { messages << text; });
+    const struct {
+        const char *item;
+        QUrl url;
+    } items[] = {{"HelpShowZorvaneWebpage", App::webPageUrl()}, {"HelpShowKELMORAblog", App::blogUrl()}};
+    for (const auto &c : items) {
+        SCOPED_TRACE(c.item);
+        FakeBrowser browser;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
+        messages.clear();
+        EXPECT_TRUE(App::instance()->menuAction(QString::fromLatin1(c.item)));
+        EXPECT_EQ(browser.opened, QList<QUrl>{c.url});
+        EXPECT_TRUE(messages.isEmpty());
+
+        // No browser: the user is told, with the address to open by hand.
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            GTEST_SKIP() << "a real desktop would open its web browser";
+        messages.clear();
+        EXPECT_TRUE(App::instance()->menuAction(QString::fromLatin1(c.item)));
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(c.url.toString())) << messages[0].toStdString();
+    }
+    Platform::setMessageHook({});
+}
+
+#include "tst_menubar.moc"
