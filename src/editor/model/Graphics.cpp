@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPalette>
 
@@ -120,14 +121,15 @@ double QPainterGraphics::textHeight() const
 namespace {
 // Shaping a run of text is the dear part of placing the caret and measuring lines, and the
 // same short runs (keywords, numbers, commas) come back again and again: their widths are
-// kept per font. Each thread keeps its own table.
+// kept per font and resolution (a printer measures the same font far wider than the screen;
+// fonts that differ only in resolution compare equal). Each thread keeps its own table.
 class WidthCache {
 public:
-    double width(const QFont &font, const QString &text)
+    double width(const QFont &font, int dotsPerInch, const QString &text)
     {
         if (text.size() > kLongest)
             return QFontMetricsF(font).horizontalAdvance(text);
-        Table &table = tableFor(font);
+        Table &table = tableFor(font, dotsPerInch);
         const auto it = table.widths.constFind(text);
         if (it != table.widths.cend())
             return *it;
@@ -144,21 +146,23 @@ private:
     static constexpr size_t kMostFonts = 8;
     struct Table {
         QFont font;
+        int dotsPerInch;
         QHash<QString, double> widths;
+        bool matches(const QFont &f, int dpi) const { return dotsPerInch == dpi && font == f; }
     };
 
-    Table &tableFor(const QFont &font)
+    Table &tableFor(const QFont &font, int dotsPerInch)
     {
-        if (!tables.empty() && tables.front().font == font)
+        if (!tables.empty() && tables.front().matches(font, dotsPerInch))
             return tables.front();
         for (size_t i = 1; i < tables.size(); ++i)
-            if (tables[i].font == font) {
+            if (tables[i].matches(font, dotsPerInch)) {
                 std::swap(tables[0], tables[i]);
                 return tables.front();
             }
         if (tables.size() >= kMostFonts)
             tables.pop_back();
-        tables.insert(tables.begin(), Table{font, {}});
+        tables.insert(tables.begin(), Table{font, dotsPerInch, {}});
         return tables.front();
     }
 
@@ -169,7 +173,8 @@ private:
 double QPainterGraphics::stringWidth(const QString &text) const
 {
     static thread_local WidthCache cache;
-    return cache.width(styledFont(), text);
+    const QPaintDevice *device = mPainter.device();
+    return cache.width(styledFont(), device ? device->logicalDpiY() : 0, text);
 }
 
 void QPainterGraphics::drawString(const QString &text, int x, int y)

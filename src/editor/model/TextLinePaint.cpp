@@ -155,9 +155,12 @@ int32_t TextLine::PrinterPaint(bool draw, const GapBuffer &buffer, Graphics &g, 
     const int left = int(x);
     if (words.empty() && Length() > 0)
         ParseLine(buffer, defaultColor);
-    checkRunWidths(g);
+    // A printer measures in its own resolution: the widths kept for the screen are of no use
+    // here, and the printer's must not be kept for the screen either, so every piece is
+    // measured afresh and the line's own cache is left as it is.
     std::vector<StyledRun> work = words;
-    Width = 0;
+    for (StyledRun &r : work)
+        r.width = -1;
     int32_t rows = 1;
     const Color glyphColor = darker(g.highlightColor(), 50);
 
@@ -171,8 +174,6 @@ int32_t TextLine::PrinterPaint(bool draw, const GapBuffer &buffer, Graphics &g, 
                 g.setForeColor(highlighted ? s.textColor : defaultColor);
             shown = displayString(buffer, s, invisible);
             applyStyle(g, s.bold() || Bold, s.italic() || Italic, s.underline() || Underline);
-            if (showInvisible != invisible)
-                s.width = -1;
             if (s.width < 0)
                 s.width = float(g.stringWidth(shown));
 
@@ -233,9 +234,7 @@ int32_t TextLine::PrinterPaint(bool draw, const GapBuffer &buffer, Graphics &g, 
             g.drawString(shown, int(x), int(y));
         }
         x += s.width;
-        Width += s.width;
     }
-    showInvisible = invisible;
     return rows;
 }
 

@@ -235,4 +235,49 @@ TEST(PainterGraphics, StylesMeasureWithoutTouchingThePainterAndReachItWhenDrawin
     EXPECT_DOUBLE_EQ(g.textHeight(), QFontMetricsF(largerItalic).height());
 }
 
+// The screen and a printer measure the same font in their own resolution: widths kept from
+// painting on the screen must not place the printed text, nor printed widths the screen's.
+TEST(Print, ScreenAndPrinterMeasureInTheirOwnResolution)
+{
+    auto surface = [](int dotsPerInch) {
+        QImage image(400, 100, QImage::Format_RGB32);
+        image.setDotsPerMeterX(qRound(dotsPerInch / 0.0254));
+        image.setDotsPerMeterY(qRound(dotsPerInch / 0.0254));
+        image.fill(Qt::white);
+        return image;
+    };
+    QImage screen = surface(96);
+    QImage page = surface(960);
+    const QFont font(QStringLiteral("Sans Serif"), 12);
+    GapBuffer b;
+    b.setText(QStringLiteral("WAIT(150) ;line 150"));
+    TextLine line(0, b.Length(), 0, 4, 0, -1);
+
+    auto paintOnScreen = [&] {
+        QPainter painter(&screen);
+        painter.setFont(font);
+        QPainterGraphics g(painter, screen.width(), screen.height());
+        line.Paint(b, g, 0, 20, 0x000000, false, 0, 0, true, false);
+        return g.stringWidth(QStringLiteral("WAIT(150)"));
+    };
+    const double onScreen = paintOnScreen();
+    const int32_t screenWidth = line.TotalWidth();
+    ASSERT_GT(onScreen, 0);
+
+    QPainter painter(&page);
+    painter.setFont(font);
+    QPainterGraphics g(painter, page.width(), page.height());
+    const double printed = g.stringWidth(QStringLiteral("WAIT(150)"));
+    EXPECT_GT(printed, onScreen * 8);
+    EXPECT_LT(printed, onScreen * 12);
+    // Ten times the screen's width holds the line only when measured at the page's resolution.
+    const int32_t fullWidth = int32_t(g.stringWidth(QStringLiteral("WAIT(150) ;line 150")));
+    EXPECT_EQ(line.PrinterPaint(false, b, g, 0, 20, fullWidth + 4, 0, false, true), 1);
+    EXPECT_GE(line.PrinterPaint(false, b, g, 0, 20, screenWidth * 2, 0, false, true), 3);
+    painter.end();
+
+    EXPECT_EQ(paintOnScreen(), onScreen);
+    EXPECT_EQ(line.TotalWidth(), screenWidth);
+}
+
 }  // namespace
