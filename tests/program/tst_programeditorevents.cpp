@@ -137,6 +137,10 @@ TEST_F(ProgramEditorEventsTest, AltDoubleClickJumpsToTheLabelAndBackGoesToTheWor
 
     doubleClickAt(word + 1, Qt::AltModifier);
     settle();
+    // Let go of Alt, as the hand does: the application keeps the last modifiers it was told of,
+    // and the hover hints read them.
+    QTest::keyRelease(w->windowHandle(), Qt::Key_Alt, Qt::NoModifier);
+    ASSERT_EQ(QGuiApplication::keyboardModifiers(), Qt::NoModifier);
     EXPECT_EQ(w->TestField()->SelStart(), text.indexOf(":LOOP") + 1);
     EXPECT_EQ(w->TestField()->SelLength(), 0);
     EXPECT_EQ(w->fieldInfo()->TextSelectionInfo(), "4:1");
