@@ -40,7 +40,10 @@ protected:
         palette.setColor(QPalette::Highlight, QColor::fromRgb(0x3875D7));
         QGuiApplication::setPalette(palette);
 
-        QFile::remove(PreferModule::AppPrefFile());
+        // The preferences file and any damaged copies an earlier test had kept aside.
+        const QDir prefFolder(PreferModule::AppPrefFolder());
+        for (const QString &name : prefFolder.entryList({QStringLiteral("Prefer.txt*")}, QDir::Files | QDir::Hidden))
+            QFile::remove(prefFolder.filePath(name));
         resetRobotState();
         SerialModule::gPortPastName.clear();
         SerialModule::gPortPortName.clear();
