@@ -268,7 +268,15 @@ const std::vector<Row> &rowTable()
         flagRow(rows, "ServoBlockOutOfRange", gServoBlockOutOfRange);
         flagRow(rows, "ServoErrorOutOfRange", gServoErrorOutOfRange);
         flagRow(rows, "UseDLinkKnee", gUseDLinkKnee);
-        rows.push_back({"HomePosition", [](QByteArrayView v) { readNumbers(CMDModule::gHm, v, " "); },
+        rows.push_back({"HomePosition",
+                        [](QByteArrayView v) {
+                            // The home positions go to the board as they are (online, Go Home):
+                            // a damaged file must not send a servo past its travel, nor a value
+                            // whose wire bytes fall into the frame's own characters.
+                            readNumbers(CMDModule::gHm, v, " ");
+                            for (int32_t &home : CMDModule::gHm)
+                                home = std::clamp<int32_t>(home, CMDModule::kPositionMin, CMDModule::kPositionMax);
+                        },
                         [] { return writeNumbers(CMDModule::gHm, " "); }});
         rows.push_back({"SpeedOptimizeDefault", [](QByteArrayView v) { readNumbers(gSpeedOptimizeDefault, v, ","); },
                         [] { return writeNumbers(gSpeedOptimizeDefault, ","); }});

@@ -174,6 +174,13 @@ TEST_F(Prefer, ReadingAppliesTheCorrectionsAndRules)
                  EXPECT_EQ(gHm[i], 0) << i;
              EXPECT_EQ(CMDModule::gSv[1]->Dv(), 200);
          }},
+        {"home positions past the servo travel are brought to its ends", "HomePosition=-5 99999 1500",
+         [] {
+             EXPECT_EQ(gHm[0], 0);
+             EXPECT_EQ(gHm[1], 3000);
+             EXPECT_EQ(gHm[2], 1500);
+             EXPECT_EQ(CMDModule::gSv[1]->Dv(), 3000);
+         }},
         {"a key without \"=\" reads as an empty value", "HomePosition",
          [] {
              for (int i = 0; i < 24; ++i)
@@ -381,6 +388,10 @@ TEST_F(Prefer, DamagedFilesNeverStopTheReading)
         EXPECT_GE(gTeachingTime, 1);
         EXPECT_GE(gSDCardNum, 0);
         EXPECT_LE(gSDCardNum, 10);
+        for (int32_t home : CMDModule::gHm) {
+            EXPECT_GE(home, 0);
+            EXPECT_LE(home, 3000);
+        }
         EXPECT_TRUE(PreferWrite());
     }
     writeFile(AppPrefFile(), "TeachingTime=99999999999999999999\nSDCardNum=-99999999999\nProgEditTextColor=-1\n");
