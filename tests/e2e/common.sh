@@ -21,11 +21,12 @@ fail() { echo "FAIL: $*" >&2; [ -f "$work/sim.log" ] && tail -n 20 "$work/sim.lo
 for tool in Xvfb xdotool import; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup installs it)"
 done
+source "$(dirname "${BASH_SOURCE[0]}")/xtools.sh"
 
 exec 5> "$work/display"
 Xvfb -displayfd 5 -screen 0 "${E2E_SCREEN:-1024x768x24}" -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+wait_for "Xvfb gave no display: $(cat "$work/xvfb.log")" test -s "$work/display"
 export DISPLAY=":$(head -n1 "$work/display")"
 export XDG_CONFIG_HOME="$work/config"
 export QT_QPA_PLATFORM=xcb
@@ -35,32 +36,39 @@ prefs="$data/Prefer.txt"
 
 "$bin/zorvane-boardsim" >"$work/sim.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 50); do [ -s "$work/sim.log" ] && break; sleep 0.1; done
+wait_for "the board simulator did not start" test -s "$work/sim.log"
 pty=$(head -n1 "$work/sim.log")
 [ -e "$pty" ] || fail "the board simulator gave no device"
 export ZORVANE_EXTRA_PORTS="$pty"
 
-find_window() {  # $1: name pattern; prints the first visible window's id
-  local id=""
-  for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)
-    [ -n "$id" ] && break
-    sleep 0.1
-  done
-  echo "$id"
-}
-
+# Starts the program and waits for its controller window ($controller). Only one copy runs at
+# a time: the previous one has ended (quit_program), so the window found is this copy's.
 start_program() {
   "$bin/zorvane" >"$work/program.log" 2>&1 &
   program=$!
   pids+=("$program")
   controller=""
-  for _ in $(seq 100); do
-    controller=$(xdotool search --onlyvisible --classname zorvane 2>/dev/null | head -n1 || true)
+  local end=$((SECONDS + E2E_WAIT))
+  while [ "$SECONDS" -le "$end" ]; do
+    controller=$(xsearch --onlyvisible --classname zorvane | head -n1 || true)
     [ -n "$controller" ] && break
     kill -0 "$program" 2>/dev/null || fail "the program ended at start-up: $(cat "$work/program.log")"
     sleep 0.1
   done
   [ -n "$controller" ] || fail "no controller window appeared"
   sleep 0.5
+}
+
+# Quits with Ctrl+Q in the controller window and waits for the program to end with status 0.
+# With $1 = answer, Return answers each question a window asks on the way out meanwhile.
+quit_program() {
+  local status=0 end=$((SECONDS + E2E_WAIT))
+  send_keys "$controller" ctrl+q || true  # the loop below tells whether it ended
+  while kill -0 "$program" 2>/dev/null; do
+    [ "$SECONDS" -le "$end" ] || fail "the program did not end after Ctrl+Q"
+    [ "${1:-}" = answer ] && { xdotool key --clearmodifiers Return 2>/dev/null || true; }
+    sleep 0.3
+  done
+  wait "$program" || status=$?
+  [ "$status" -eq 0 ] || fail "the program ended with status $status: $(cat "$work/program.log")"
 }

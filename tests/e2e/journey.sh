@@ -15,8 +15,7 @@ hex() { printf '%s' "$1" | od -An -tx1 | tr -d ' \n'; }
 
 # A first run writes the preferences; then they name the simulator's port.
 start_program
-xdotool windowfocus --sync "$controller" key --clearmodifiers ctrl+q
-for _ in $(seq 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
+quit_program
 [ -f "$prefs" ] || fail "no Prefer.txt after the first run"
 sed -i "s|^PortName=.*|PortName=$pty|" "$prefs"
 start_program
@@ -51,7 +50,7 @@ import -window root "$shots/journey-2-motion.png"
 # The added pose's motion, copied.
 xdotool mousemove --window "$motion" 91 140 click 1
 sleep 1
-xdotool windowfocus --sync "$motion" key --clearmodifiers ctrl+c
+send_keys "$motion" ctrl+c
 sleep 1
 
 # ---- 3. pasted into a new program, checked and saved ----
@@ -62,14 +61,14 @@ xdotool windowmove "$editor" 100 60
 sleep 1
 xdotool mousemove --window "$editor" 600 300 click 1
 sleep 0.3
-xdotool windowfocus --sync "$editor" key --clearmodifiers ctrl+v
+send_keys "$editor" ctrl+v
 sleep 1.5
-xdotool windowfocus --sync "$editor" key --clearmodifiers ctrl+k
-sleep 2
-for _ in $(seq 50); do xdotool search --onlyvisible --name "^(Program Check|Progress...)$" >/dev/null 2>&1 || break; sleep 0.1; done
+send_keys "$editor" ctrl+k
+wait_check_done
 import -window root "$shots/journey-3-program.png"
-xdotool windowfocus --sync "$editor" key --clearmodifiers ctrl+s
-for _ in $(seq 50); do ls "$data/Program/"*.TXT 2>/dev/null | grep -qv ProgramList && break; sleep 0.1; done
+send_keys "$editor" ctrl+s
+program_saved() { ls "$data/Program/"*.TXT 2>/dev/null | grep -qv ProgramList; }
+wait_for "Ctrl+S wrote no program file" program_saved
 sleep 1
 saved=$(ls "$data/Program/"*.TXT 2>/dev/null | grep -v ProgramList | head -n1 || true)
 [ -n "$saved" ] || fail "Ctrl+S wrote no program file"
@@ -84,15 +83,20 @@ xdotool mousemove --window "$editor" 527 174 click 1  # the row of slot 8
 sleep 0.8
 start=$(($(wc -l < "$work/sim.log") + 1))
 xdotool mousemove --window "$editor" 433 306 click 1  # the Transfer button
+# The list records the program in slot 8 once every line of the transfer was answered.
 list="$data/DataFolder/Transfer001.TXT"
-for _ in $(seq 100); do [ -f "$list" ] && break; sleep 0.1; done
+slot8_recorded() {
+  local name
+  name=$(sed -n 23p "$list" 2>/dev/null) || return 1
+  [ "$name" = "$(basename "$saved" .TXT)" ] || [ "$name" = "Zprogram0000" ]
+}
+for _ in $(seq $((E2E_WAIT * 10))); do slot8_recorded && break; sleep 0.1; done
 [ -f "$list" ] || fail "the transfer list was not written"
+slot8_recorded || fail "slot 8 does not record the program: $(sed -n 20,26p "$list")"
 # The check's progress window closes on its own; clicks meanwhile would go to it.
-for _ in $(seq 100); do xdotool search --onlyvisible --name "^(Program Check|Progress...)$" >/dev/null 2>&1 || break; sleep 0.1; done
+wait_gone "^(Program Check|Progress...)$"
 sleep 1
 import -window root "$shots/journey-4-transferred.png"
-[ "$(sed -n 23p "$list")" = "$(basename "$saved" .TXT)" ] || [ "$(sed -n 23p "$list")" = "Zprogram0000" ] \
-  || fail "slot 8 does not record the program: $(sed -n 20,26p "$list")"
 # The slot's lines, every one of them for slot 8, ending with its end line; nothing else.
 mapfile -t sent < <(frames_after "$start")
 [ "${#sent[@]}" -ge 2 ] || fail "only ${#sent[@]} frames reached the board for the transfer"
@@ -109,22 +113,16 @@ for f in "${sent[@]}"; do [ ${#f} -gt $longest ] && longest=${#f}; done
 
 # ---- 5. run slot 8 ----
 # The transfer's check window may still be closing; a click meanwhile would be lost.
-for _ in $(seq 100); do xdotool search --onlyvisible --name "Program Check" >/dev/null 2>&1 || break; sleep 0.1; done
+wait_gone "^(Program Check|Progress...)$"
 sleep 0.5
 start=$(($(wc -l < "$work/sim.log") + 1))
 xdotool mousemove --window "$editor" 445 52 click 1   # Execute: runs the selected slot
-for _ in $(seq 150); do frames_after "$start" | grep -q "^IP " && break; sleep 0.1; done
+for _ in $(seq $((E2E_WAIT * 10))); do frames_after "$start" | grep -q "^IP " && break; sleep 0.1; done
 run=$(frames_after "$start" | grep "^IP " | head -n1 || true)
 [ "$run" = "IP $(hex $'*C01IP8\r\n')" ] || fail "slot 8 was not started: '$run'"
 sleep 0.5
 import -window root "$shots/journey-5-run.png"
 
-xdotool windowfocus --sync "$controller" key --clearmodifiers ctrl+q
-sleep 1
-for _ in $(seq 30); do
-  box=$(xdotool search --onlyvisible --name "Zorvane" 2>/dev/null | head -n1 || true)
-  kill -0 "$program" 2>/dev/null || break
-  xdotool key --clearmodifiers Return 2>/dev/null || true
-  sleep 0.3
-done
+# Quitting may ask about the editors' work; Return answers.
+quit_program answer
 echo "e2e journey: all checks passed (screenshots in $shots)"

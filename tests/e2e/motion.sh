@@ -11,8 +11,7 @@ source "$(dirname "$0")/common.sh" "$1"
 
 # A first run writes the preferences; then they name the simulator's port.
 start_program
-xdotool windowfocus --sync "$controller" key --clearmodifiers ctrl+q
-for _ in $(seq 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
+quit_program
 [ -f "$prefs" ] || fail "no Prefer.txt after the first run"
 sed -i "s|^PortName=.*|PortName=$pty|" "$prefs"
 
@@ -31,7 +30,7 @@ motion=$(find_window "Motion Editor")
 [ -n "$motion" ] || fail "Add in the pose editor did not open the motion editor"
 sleep 1
 folder_file=""
-for _ in $(seq 50); do
+for _ in $(seq $((E2E_WAIT * 10))); do
   folder_file=$(grep -l "DATA0000" "$data/Motion/"*.TXT 2>/dev/null | head -n1 || true)
   [ -n "$folder_file" ] && break
   sleep 0.1
@@ -48,7 +47,7 @@ xdotool mousemove --window "$motion" 100 "${ROW_Y:-126}" click 1
 sleep 0.5
 # Execute: the fourth button of the motion toolbar (after Add, Overwrite, Pose, the separator).
 xdotool mousemove --window "$motion" "${EXEC_X:-187}" "${TOOL_Y:-42}" click 1
-for _ in $(seq 200); do grep -q ' IP 2a4330314950320d0a$' "$work/sim.log" && break; sleep 0.1; done
+for _ in $(seq $((E2E_WAIT * 10))); do grep -q ' IP 2a4330314950320d0a$' "$work/sim.log" && break; sleep 0.1; done
 import -window root "$shots/motion-executed.png"
 grep -q ' IP 2a4330314950320d0a$' "$work/sim.log" || fail "the start of slot 2 (*C01IP2) never reached the board"
 # The motion's one MOVE( line and the end line were written into slot 2 before the start.
@@ -60,14 +59,14 @@ start_line=$(grep -n ' IP 2a4330314950320d0a$' "$work/sim.log" | tail -n1 | cut 
 
 # The compile's progress window closes a second after the run; then Ctrl+W closes the
 # motion editor, which writes the library, and the program quits.
-for _ in $(seq 80); do xdotool search --onlyvisible --name "Program Check" >/dev/null 2>&1 || break; sleep 0.1; done
-xdotool windowfocus --sync "$motion" key --clearmodifiers ctrl+w
-for _ in $(seq 50); do xdotool search --onlyvisible --name "Motion Editor" >/dev/null 2>&1 || break; sleep 0.1; done
-if xdotool search --onlyvisible --name "Motion Editor" >/dev/null 2>&1; then
+wait_gone "^(Program Check|Progress...)$"
+send_keys "$motion" ctrl+w
+for _ in $(seq $((E2E_WAIT * 10))); do xsearch --onlyvisible --name "Motion Editor" >/dev/null || break; sleep 0.1; done
+if xsearch --onlyvisible --name "Motion Editor" >/dev/null; then
   import -window root "$shots/motion-not-closed.png"
   fail "the motion editor did not close"
 fi
 grep -q "DATA0000" "$folder_file" || fail "closing the motion editor lost the added pose"
 grep -q "$(basename "$folder_file" .TXT)" "$data/Motion/MotionFolderList.TXT" || fail "the library index lost its folder"
-xdotool windowfocus --sync "$controller" key --clearmodifiers ctrl+q
+quit_program
 echo "e2e motion editor: all checks passed (screenshots in $shots)"

@@ -16,8 +16,7 @@ source "$(dirname "$0")/common.sh" "$1"
 # progress window): a manager would give it to the editor, so the script does.
 # A first run writes the preferences; then they name the simulator's port.
 start_program
-xdotool windowfocus --sync "$controller" key --clearmodifiers ctrl+q
-for _ in $(seq 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
+quit_program
 [ -f "$prefs" ] || fail "no Prefer.txt after the first run"
 sed -i "s|^PortName=.*|PortName=$pty|" "$prefs"
 
@@ -41,22 +40,23 @@ sleep 0.8
 import -window root "$shots/program-typed.png"
 
 # ---- 2. check it ----
-xdotool windowfocus --sync "$editor" key --clearmodifiers ctrl+k
-sleep 2
+send_keys "$editor" ctrl+k
+wait_check_done
 import -window root "$shots/program-checked.png"
 # The run is refused while the program has an error (after the board has gone online).
-xdotool windowfocus --sync "$editor" key --clearmodifiers ctrl+r
+send_keys "$editor" ctrl+r
 box=""
-for _ in $(seq 150); do
-  box=$(xdotool search --onlyvisible --classname zorvane 2>/dev/null | grep -v -e "^$controller\$" -e "^$editor\$" | head -n1 || true)
-  [ -n "$box" ] && break
+for _ in $(seq $((E2E_WAIT * 10))); do
+  box=$(other_window "$controller" "$editor") && break
   sleep 0.1
 done
 [ -n "$box" ] || fail "running a program with an error showed no message"
 sleep 0.5
 import -window root "$shots/program-refused.png"
 grep -q ' IP ' "$work/sim.log" && fail "a program with an error was started on the board"
-xdotool key --clearmodifiers Return
+send_keys "$box" Return || fail "the message box could not take the keyboard"
+box_gone() { ! xsearch --onlyvisible --classname zorvane | grep -qx "$box"; }
+wait_for "the message box did not close" box_gone
 sleep 0.5
 
 # ---- 3. the error row selects its line; the fix replaces exactly that line ----
@@ -65,20 +65,21 @@ xdotool mousemove --window "$editor" 400 $((edH - 80)) click 1
 sleep 0.8
 import -window root "$shots/program-jumped.png"
 xdotool type --delay 20 'WAIT(15)'
-xdotool windowfocus --sync "$editor" key --clearmodifiers ctrl+s
-sleep 0.8
+send_keys "$editor" ctrl+s
+program_saved() { ls "$data/Program/"*.TXT 2>/dev/null | grep -qv ProgramList; }
+for _ in $(seq $((E2E_WAIT * 10))); do program_saved && break; sleep 0.1; done
 saved=$(ls "$data/Program/"*.TXT 2>/dev/null | grep -v ProgramList | head -n1 || true)
 [ -n "$saved" ] || fail "Ctrl+S wrote no program file"
 expected=$(printf 'WAIT(10)\nWAIT(15)\nWAIT(20)\n')
 [ "$(cat "$saved")" = "$expected" ] || fail "the saved program is not the fixed one: $(od -c "$saved" | head)"
 
 # ---- 4. check again and run ----
-xdotool windowfocus --sync "$editor" key --clearmodifiers ctrl+k
-sleep 1.5
+send_keys "$editor" ctrl+k
+wait_check_done
 import -window root "$shots/program-clean.png"
 before=$(grep -c ' IP ' "$work/sim.log" || true)
-xdotool windowfocus --sync "$editor" key --clearmodifiers ctrl+r
-for _ in $(seq 200); do grep -q ' IP 2a4330314950320d0a$' "$work/sim.log" && break; sleep 0.1; done
+send_keys "$editor" ctrl+r
+for _ in $(seq $((E2E_WAIT * 10))); do grep -q ' IP 2a4330314950320d0a$' "$work/sim.log" && break; sleep 0.1; done
 grep -q ' IP 2a4330314950320d0a$' "$work/sim.log" || fail "the start of slot 2 (*C01IP2) never reached the board"
 # Every source line wrote one line of slot 2, then the end line, before the start.
 writes=$(grep -c ' CW 2a4330314357303230' "$work/sim.log" || true)
@@ -89,11 +90,10 @@ start_line=$(grep -n ' IP 2a4330314950320d0a$' "$work/sim.log" | tail -n1 | cut 
 import -window root "$shots/program-run.png"
 
 # Closing the clean editor asks nothing, and the library keeps the program.
-for _ in $(seq 50); do xdotool search --onlyvisible --name "Program Check" >/dev/null 2>&1 || break; sleep 0.1; done
-xdotool windowfocus --sync "$editor" key --clearmodifiers ctrl+w
-for _ in $(seq 50); do xdotool search --onlyvisible --name "Program Editor" >/dev/null 2>&1 || break; sleep 0.1; done
-xdotool search --onlyvisible --name "Program Editor" >/dev/null 2>&1 && fail "the program editor did not close"
+wait_gone "^(Program Check|Progress...)$"
+send_keys "$editor" ctrl+w
+wait_gone "Program Editor"
 grep -q "$(basename "$saved")<---////--->Zprogram0000<---////--->0<---////--->" "$data/Program/ProgramList.TXT" \
   || fail "the library list does not hold the saved program: $(cat "$data/Program/ProgramList.TXT")"
-xdotool windowfocus --sync "$controller" key --clearmodifiers ctrl+q
+quit_program
 echo "e2e program editor: all checks passed (screenshots in $shots)"

@@ -38,12 +38,13 @@ fail() {
 for tool in Xvfb xdotool import compare; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup installs it)"
 done
+source "$(dirname "$0")/xtools.sh"
 
 # A display of our own.
 exec 5> "$work/display"
 Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
+wait_for "Xvfb gave no display: $(cat "$work/xvfb.log")" test -s "$work/display"
 export DISPLAY=":$(head -n1 "$work/display")"
 export XDG_CONFIG_HOME="$work/config"
 export QT_QPA_PLATFORM=xcb
@@ -56,8 +57,8 @@ start_program() {
   program=$!
   pids+=("$program")
   window=""
-  for _ in $(seq 300); do
-    window=$(xdotool search --onlyvisible --classname zorvane 2>/dev/null | head -n1 || true)
+  for _ in $(seq $((E2E_WAIT * 10))); do
+    window=$(xsearch --onlyvisible --classname zorvane | head -n1 || true)
     [ -n "$window" ] && break
     kill -0 "$program" 2>/dev/null || fail "the program ended at start-up: $(cat "$work/program.log")"
     sleep 0.1
@@ -69,7 +70,7 @@ start_program() {
 
 wait_exit() {
   local status=0
-  for _ in $(seq 300); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq $((E2E_WAIT * 10))); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$program" 2>/dev/null && fail "the program did not end"
   wait "$program" || status=$?
   [ "$status" -eq 0 ] || fail "the program ended with status $status"
@@ -88,7 +89,7 @@ indicator() {
   echo "$best"
 }
 
-visible_windows() { xdotool search --onlyvisible --classname zorvane 2>/dev/null || true; }
+visible_windows() { xsearch --onlyvisible --classname zorvane || true; }
 
 # Waits up to $1 seconds for a window besides the controller window (a message box) and
 # prints its id; with $2 = watch, fails as soon as the indicator shows online meanwhile.
@@ -110,8 +111,8 @@ wait_box() {
 # Closes the message box $1 with the keyboard. (Its words are checked by the board link's
 # own tests; here the screenshots show them.)
 close_box() {
-  xdotool windowfocus --sync "$1" key --clearmodifiers Return
-  for _ in $(seq 100); do
+  send_keys "$1" Return || fail "the message box could not take the keyboard"
+  for _ in $(seq $((E2E_WAIT * 10))); do
     visible_windows | grep -qx "$1" || return 0
     sleep 0.1
   done
@@ -121,8 +122,14 @@ close_box() {
 # Chooses Online from the indicator's menu (a right click; it is the second item while the
 # port is closed and the board was never online).
 choose_online() {
+  local menu=""
   xdotool mousemove --window "$window" 85 $((HEIGHT - 265 + 45)) click 3
-  sleep 0.5
+  for _ in $(seq $((E2E_WAIT * 10))); do
+    menu=$(visible_windows | grep -vx "$window" | head -n1) && break
+    sleep 0.1
+  done
+  [ -n "$menu" ] || fail "the indicator's menu did not open"
+  sleep 0.3
   xdotool key --clearmodifiers Down Down Return
 }
 
@@ -147,15 +154,15 @@ import -window root "$shots/first-run.png"
 
 # Online with no port chosen points to Setup.
 choose_online
-box=$(wait_box 20) || fail "Online with no port chosen said nothing"
+box=$(wait_box $E2E_WAIT) || fail "Online with no port chosen said nothing"
 import -window root "$shots/no-port.png"
 close_box "$box"
 
 # The Quit launcher (the last button, 18 pixels above the bottom) asks first.
-before=$(xdotool search --onlyvisible --classname zorvane | wc -l)
+before=$(visible_windows | wc -l)
 xdotool mousemove --window "$window" 85 $((HEIGHT - 18)) click 1
-for _ in $(seq 200); do
-  now=$(xdotool search --onlyvisible --classname zorvane | wc -l)
+for _ in $(seq $((E2E_WAIT * 10))); do
+  now=$(visible_windows | wc -l)
   [ "$now" -gt "$before" ] && break
   sleep 0.1
 done
@@ -170,7 +177,7 @@ link="$work/board"
 "$bin/zorvane-boardsim" --link "$link" >"$work/sim.log" 2>&1 &
 sim=$!
 pids+=("$sim")
-for _ in $(seq 200); do [ -s "$work/sim.log" ] && break; sleep 0.1; done
+for _ in $(seq $((E2E_WAIT * 10))); do [ -s "$work/sim.log" ] && break; sleep 0.1; done
 pty=$(head -n1 "$work/sim.log")
 [ "$pty" = "$link" ] && [ -L "$link" ] && [ -e "$link" ] \
   || fail "the board simulator made no link to its device: $(cat "$work/sim.log")"
@@ -179,28 +186,28 @@ sed -i "s|^PortName=.*|PortName=$pty|" "$prefs"
 grep -q "^PortName=$pty" "$prefs" || fail "Prefer.txt has no PortName line to point at the simulator"
 
 start_program
-for _ in $(seq 300); do grep -q ' MR ' "$work/sim.log" && break; sleep 0.1; done
+for _ in $(seq $((E2E_WAIT * 10))); do grep -q ' MR ' "$work/sim.log" && break; sleep 0.1; done
 grep -q ' MR 2a 43 30 31 4d 52 2b 44 41 54 41 0d 0a$\| MR 2a4330314d522b444154410d0a$' "$work/sim.log" \
   || fail "no port check (*C01MR+DATA CR LF) on the wire: $(cat "$work/sim.log")"
 # The delayed disconnect follows the reply after 500 ms.
-shown=$(wait_indicator ZorvaneOffLine 20) || fail "the indicator shows $shown, not offline, after a prompt reply"
+shown=$(wait_indicator ZorvaneOffLine $E2E_WAIT) || fail "the indicator shows $shown, not offline, after a prompt reply"
 import -window root "$shots/offline.png"
 
 # The simulator restarts on a new pseudo-terminal under the same name: going online finds it
 # with the program still running.
 kill "$sim" 2>/dev/null || true
-for _ in $(seq 100); do [ -L "$link" ] || break; sleep 0.1; done
+for _ in $(seq $((E2E_WAIT * 10))); do [ -L "$link" ] || break; sleep 0.1; done
 [ -L "$link" ] && fail "the simulator left its link behind"
 "$bin/zorvane-boardsim" --link "$link" >"$work/sim2.log" 2>&1 &
 sim=$!
 pids+=("$sim")
-for _ in $(seq 200); do [ -s "$work/sim2.log" ] && break; sleep 0.1; done
+for _ in $(seq $((E2E_WAIT * 10))); do [ -s "$work/sim2.log" ] && break; sleep 0.1; done
 [ -e "$link" ] || fail "the restarted simulator made no link: $(cat "$work/sim2.log")"
 choose_online
-shown=$(wait_indicator ZorvaneOnline 20) || fail "the indicator shows $shown, not online, after going online"
+shown=$(wait_indicator ZorvaneOnline $E2E_WAIT) || fail "the indicator shows $shown, not online, after going online"
 grep -q ' TM ' "$work/sim2.log" || fail "the online sequence did not reach the restarted simulator"
 import -window root "$shots/online.png"
-xdotool windowfocus --sync "$window" key --clearmodifiers ctrl+q
+send_keys "$window" ctrl+q || true  # wait_exit tells whether it ended
 wait_exit
 
 # ---- 3. a silent board ----
@@ -210,13 +217,13 @@ kill "$sim" 2>/dev/null || true
 : >"$work/sim.log"
 "$bin/zorvane-boardsim" --silent >"$work/sim.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 200); do [ -s "$work/sim.log" ] && break; sleep 0.1; done
+for _ in $(seq $((E2E_WAIT * 10))); do [ -s "$work/sim.log" ] && break; sleep 0.1; done
 pty=$(head -n1 "$work/sim.log")
 export ZORVANE_EXTRA_PORTS="$pty"
 sed -i "s|^PortName=.*|PortName=$pty|" "$prefs"
 
 start_program
-for _ in $(seq 300); do grep -q ' MR ' "$work/sim.log" && break; sleep 0.1; done
+for _ in $(seq $((E2E_WAIT * 10))); do grep -q ' MR ' "$work/sim.log" && break; sleep 0.1; done
 grep -q ' MR ' "$work/sim.log" || fail "no port check on the wire to the silent board"
 seen=$(date +%s%N)
 sleep 1.5
@@ -226,7 +233,7 @@ if [ $((($(date +%s%N) - seen) / 1000000)) -lt 2500 ]; then
   [ "$shown" != ZorvaneNotFound ] || fail "the board was given up long before the 3 s time-out"
 fi
 [ "$(indicator)" != ZorvaneOnline ] || fail "an open port that never answered shows online"
-box=$(wait_box 30 watch) || { import -window root "$shots/no-box.png"; fail "no message after the silent board's time-out"; }
+box=$(wait_box $E2E_WAIT watch) || { import -window root "$shots/no-box.png"; fail "no message after the silent board's time-out"; }
 shown=$(indicator)
 [ "$shown" = ZorvaneNotFound ] || fail "the indicator shows $shown, not not-found, after a silent board"
 import -window root "$shots/not-found.png"
@@ -235,14 +242,14 @@ close_box "$box"
 # Going online by hand: the online sequence gets no answer either.
 before=$(grep -c ' MR ' "$work/sim.log")
 choose_online
-for _ in $(seq 200); do [ "$(grep -c ' MR ' "$work/sim.log")" -gt "$before" ] && break; sleep 0.1; done
+for _ in $(seq $((E2E_WAIT * 10))); do [ "$(grep -c ' MR ' "$work/sim.log")" -gt "$before" ] && break; sleep 0.1; done
 [ "$(grep -c ' MR ' "$work/sim.log")" -gt "$before" ] || fail "Online sent nothing to the silent board"
-box=$(wait_box 30 watch) || fail "no message after going online with a silent board"
+box=$(wait_box $E2E_WAIT watch) || fail "no message after going online with a silent board"
 import -window root "$shots/online-no-answer.png"
 shown=$(indicator)
 [ "$shown" = ZorvaneNotFound ] || fail "the indicator shows $shown after going online with a silent board"
 close_box "$box"
-xdotool windowfocus --sync "$window" key --clearmodifiers ctrl+q
+send_keys "$window" ctrl+q || true  # wait_exit tells whether it ended
 wait_exit
 
 echo "e2e start-up: all checks passed (screenshots in $shots)"
