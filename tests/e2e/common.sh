@@ -23,11 +23,7 @@ for tool in Xvfb xdotool import; do
 done
 source "$(dirname "${BASH_SOURCE[0]}")/xtools.sh"
 
-exec 5> "$work/display"
-Xvfb -displayfd 5 -screen 0 "${E2E_SCREEN:-1024x768x24}" -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-wait_for "Xvfb gave no display: $(cat "$work/xvfb.log")" test -s "$work/display"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb "${E2E_SCREEN:-1024x768x24}"
 export XDG_CONFIG_HOME="$work/config"
 export QT_QPA_PLATFORM=xcb
 mkdir -p "$XDG_CONFIG_HOME"

@@ -43,9 +43,12 @@ import -window root "$shots/journey-1-pose.png"
 
 # ---- 2. a new motion, and the pose added to the motion editor ----
 xdotool mousemove --window "$motion" 112 88 click 1   # the new-motion button
-sleep 2
+motion_has() { grep -qs "$1" "$data/Motion/"2*.TXT; }
+wait_for "the new motion did not reach the library" motion_has "^Zmotion0000"
+sleep 0.5
 xdotool mousemove --window "$pose" 23 50 click 1      # the pose editor's Add
-sleep 2.5
+wait_for "the pose (R1 at 100) was not added to the motion" motion_has $'\tDATA0000\t100\t'
+sleep 1
 import -window root "$shots/journey-2-motion.png"
 # The added pose's motion, copied.
 xdotool mousemove --window "$motion" 91 140 click 1

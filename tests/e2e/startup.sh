@@ -41,11 +41,7 @@ done
 source "$(dirname "$0")/xtools.sh"
 
 # A display of our own.
-exec 5> "$work/display"
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-wait_for "Xvfb gave no display: $(cat "$work/xvfb.log")" test -s "$work/display"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb 1024x768x24
 export XDG_CONFIG_HOME="$work/config"
 export QT_QPA_PLATFORM=xcb
 mkdir -p "$XDG_CONFIG_HOME"

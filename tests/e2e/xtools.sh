@@ -88,3 +88,32 @@ wait_check_done() {
   find_window "^(Program Check|Progress...)$" "${1:-10}" >/dev/null
   wait_gone "^(Program Check|Progress...)$"
 }
+
+# Starts Xvfb on a display it picks itself (-displayfd: other Xvfb servers run on this machine
+# at the same time) and exports DISPLAY once a client can connect to it. A server that ends at
+# start or cannot be reached is replaced by a new one, twice at most. $1: the screen.
+start_xvfb() {
+  local _ try d=""
+  for try in 1 2 3; do
+    : >"$work/display"
+    exec 5> "$work/display"
+    Xvfb -displayfd 5 -screen 0 "$1" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb=$!
+    exec 5>&-
+    pids+=("$xvfb")
+    for _ in $(seq $((E2E_WAIT * 10))); do
+      [ -s "$work/display" ] && break
+      kill -0 "$xvfb" 2>/dev/null || break
+      sleep 0.1
+    done
+    d=$(head -n1 "$work/display")
+    if [ -n "$d" ] && kill -0 "$xvfb" 2>/dev/null && DISPLAY=":$d" xdotool getdisplaygeometry >/dev/null 2>&1; then
+      export DISPLAY=":$d"
+      return 0
+    fi
+    echo "Xvfb (try $try) gave no usable display: $(cat "$work/xvfb.log")" >&2
+    kill "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
+  done
+  fail "Xvfb gave no display"
+}
