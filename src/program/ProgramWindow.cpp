@@ -27,6 +27,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -376,8 +377,11 @@ void ProgramWindow::createEditorPane()
     mRlb->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mRlb->header()->setSectionsMovable(false);
     mRlb->header()->setStretchLastSection(true);
-    mRlb->setColumnWidth(0, 50);
     mRlb->setIconSize(QSize(12, 12));
+    // The line column is 50 pixels, or wider where the font needs it to show a
+    // five-digit line number beside its icon without cutting it.
+    mRlb->setColumnWidth(0, std::max(50, QFontMetrics(mRlb->font()).horizontalAdvance(QStringLiteral("99999"))
+                                             + mRlb->iconSize().width() + 20));
     place(mRlb, QRect(240, 586, 660, 96), "LRB");
     mGoBackForwardCnv[1] = makePicBtn("GoBackForwardCnv(1)", Resources::GoForwardsmalls(), LocalizeModule::kGoForward(), page);
     place(mGoBackForwardCnv[1], QRect(262, 4, 16, 16), "L");

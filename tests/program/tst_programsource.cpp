@@ -102,6 +102,22 @@ TEST_F(ProgramSourceTest, QuickSearchListsEveryOccurrenceWithItsLine)
     ASSERT_TRUE(QTest::qWaitFor([&] { return hits().isEmpty(); }, 3000));
 }
 
+TEST_F(ProgramSourceTest, ResultListShowsFiveDigitLineNumbersBesideTheirIconWhole)
+{
+    // A check of a long program lists diagnostics far down: the line column must
+    // show "16000" beside the error icon without cutting it to "16...".
+    QString text;
+    for (int i = 0; i < 16000; ++i)
+        text += QStringLiteral("WAIT(1)\r\n");
+    w->TestField()->Text(text + QStringLiteral("JUMP(NOWHERE)\r\n"));
+    w->DoCheckCode(8);
+    ASSERT_GE(w->rlb()->topLevelItemCount(), 1);
+    EXPECT_EQ(w->rlb()->topLevelItem(0)->text(0), "16001");
+    EXPECT_FALSE(w->rlb()->topLevelItem(0)->icon(0).isNull());
+    QTreeWidget *list = w->rlb();
+    EXPECT_GE(list->columnWidth(0), list->sizeHintForIndex(list->model()->index(0, 0)).width());
+}
+
 TEST_F(ProgramSourceTest, CommentChangesOnlyTheCaretsLineAndOnlyARealSemicolonIsRemoved)
 {
     const int beeps = Platform::beepCount();
