@@ -6,7 +6,9 @@
 #include "editor/control/CustomEditField.h"
 #include "platform/Ui.h"
 #include "program/ProgramWidgets.h"
+#include "app/WinPosClass.h"
 #include "program/ProgramWindow.h"
+#include "robotdata/PreferModule.h"
 #include "robotdata/QKModule.h"
 
 #include <QAction>
@@ -30,6 +32,7 @@ protected:
     QString openPath;
     QString savePath;
     QString proposedName;
+    std::function<int()> screenHeight;  // the screen's own, put back after each test
 
     void SetUp() override
     {
@@ -48,6 +51,11 @@ protected:
             confirms << text;
             return confirmAnswer;
         });
+        // One configuration folder serves the whole test binary: each test starts without
+        // the programs, lists and settings files an earlier test left in it.
+        QDir(PreferModule::AppPrefFolder()).removeRecursively();
+        PreferModule::gWinProgram = std::make_shared<WinPosClass>();
+        screenHeight = ProgramWindow::sScreenHeight;
         folder = QKModule::ProgramDataFolder();
     }
 
@@ -56,6 +64,7 @@ protected:
         closeWindow();
         Platform::setMessageHook({});
         Platform::setConfirmHook({});
+        ProgramWindow::sScreenHeight = screenHeight;
     }
 
     void open()
