@@ -5,6 +5,7 @@
 #include "robotstate/AngleClass.h"
 #include "board/CMDModule.h"
 #include "board/ControllerWindow.h"
+#include "platform/Ui.h"
 #include "pose/PoseControls.h"
 #include "pose/PoseWindow.h"
 #include "pose/RoundSlider.h"
@@ -12,7 +13,9 @@
 #include "robotdata/PreferModule.h"
 #include "robotdata/QKModule.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -20,6 +23,7 @@
 class PoseFixture : public ::testing::Test {
 protected:
     PoseWindow *w = nullptr;
+    QStringList messages;
 
     void SetUp() override
     {
@@ -34,12 +38,17 @@ protected:
             PreferModule::gServoMaxMinAngle[2][i] = 3000;
             PreferModule::gServoMaxMinAngle[3][i] = 3000;
         }
+        // A message box would wait for a click that never comes: messages are kept instead,
+        // also those a board operation posts for later.
+        Platform::setMessageHook([this](const QString &text) { messages << text; });
         beforeOpen();
         w = PoseWindow::instance();
     }
     void TearDown() override
     {
         delete w;
+        QCoreApplication::sendPostedEvents();
+        Platform::setMessageHook({});
         QKModule::optionKeyDown = [] { return false; };
     }
     virtual void beforeOpen() {}
