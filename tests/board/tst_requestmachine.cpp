@@ -111,6 +111,10 @@ protected:
         QString error;
         ASSERT_TRUE(sim.start(&error)) << error.toStdString();
         CMDModule::Initilize();
+        // The speed mode and the online flags as at start-up, whatever an earlier test left.
+        CMDModule::gSpeed = 0;
+        CMDModule::gOnlineInited = false;
+        CMDModule::gServoInited = false;
         PreferModule::gUsbNotify = &notify;
         PreferModule::gPortName = sim.devicePath();
         PreferModule::gPort = SerialPortRef{sim.devicePath(), sim.devicePath()};
