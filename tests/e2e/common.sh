@@ -9,9 +9,9 @@ work=$(mktemp -d)
 shots="$build/e2e-shots"
 mkdir -p "$shots"
 pids=()
+source "$(dirname "${BASH_SOURCE[0]}")/xtools.sh"
 cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
+  stop_started
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -21,7 +21,6 @@ fail() { echo "FAIL: $*" >&2; [ -f "$work/sim.log" ] && tail -n 20 "$work/sim.lo
 for tool in Xvfb xdotool import; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup installs it)"
 done
-source "$(dirname "${BASH_SOURCE[0]}")/xtools.sh"
 
 start_xvfb "${E2E_SCREEN:-1024x768x24}"
 export XDG_CONFIG_HOME="$work/config"
@@ -48,7 +47,7 @@ start_program() {
   while [ "$SECONDS" -le "$end" ]; do
     controller=$(xsearch --onlyvisible --classname zorvane | head -n1 || true)
     [ -n "$controller" ] && break
-    kill -0 "$program" 2>/dev/null || fail "the program ended at start-up: $(cat "$work/program.log")"
+    running "$program" || fail "the program ended at start-up: $(cat "$work/program.log")"
     sleep 0.1
   done
   [ -n "$controller" ] || fail "no controller window appeared"
@@ -60,7 +59,7 @@ start_program() {
 quit_program() {
   local status=0 end=$((SECONDS + E2E_WAIT))
   send_keys "$controller" ctrl+q || true  # the loop below tells whether it ended
-  while kill -0 "$program" 2>/dev/null; do
+  while running "$program"; do
     [ "$SECONDS" -le "$end" ] || fail "the program did not end after Ctrl+Q"
     [ "${1:-}" = answer ] && { xdotool key --clearmodifiers Return 2>/dev/null || true; }
     sleep 0.3

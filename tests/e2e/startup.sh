@@ -21,9 +21,9 @@ work=$(mktemp -d)
 shots="$build/e2e-shots"
 mkdir -p "$shots"
 pids=()
+source "$(dirname "$0")/xtools.sh"
 cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
+  stop_started
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -38,7 +38,6 @@ fail() {
 for tool in Xvfb xdotool import compare; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup installs it)"
 done
-source "$(dirname "$0")/xtools.sh"
 
 # A display of our own.
 start_xvfb 1024x768x24
@@ -56,7 +55,7 @@ start_program() {
   for _ in $(seq $((E2E_WAIT * 10))); do
     window=$(xsearch --onlyvisible --classname zorvane | head -n1 || true)
     [ -n "$window" ] && break
-    kill -0 "$program" 2>/dev/null || fail "the program ended at start-up: $(cat "$work/program.log")"
+    running "$program" || fail "the program ended at start-up: $(cat "$work/program.log")"
     sleep 0.1
   done
   [ -n "$window" ] || fail "no controller window appeared"
@@ -66,8 +65,8 @@ start_program() {
 
 wait_exit() {
   local status=0
-  for _ in $(seq $((E2E_WAIT * 10))); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$program" 2>/dev/null && fail "the program did not end"
+  for _ in $(seq $((E2E_WAIT * 10))); do running "$program" || break; sleep 0.1; done
+  running "$program" && fail "the program did not end"
   wait "$program" || status=$?
   [ "$status" -eq 0 ] || fail "the program ended with status $status"
 }
@@ -163,7 +162,7 @@ for _ in $(seq $((E2E_WAIT * 10))); do
   sleep 0.1
 done
 [ "$now" -gt "$before" ] || fail "closing the window asked no question"
-kill -0 "$program" 2>/dev/null || fail "the program ended without waiting for the answer"
+running "$program" || fail "the program ended without waiting for the answer"
 import -window root "$shots/quit-question.png"
 xdotool key --clearmodifiers Return
 wait_exit
@@ -191,7 +190,7 @@ import -window root "$shots/offline.png"
 
 # The simulator restarts on a new pseudo-terminal under the same name: going online finds it
 # with the program still running.
-kill "$sim" 2>/dev/null || true
+running "$sim" && kill "$sim"
 for _ in $(seq $((E2E_WAIT * 10))); do [ -L "$link" ] || break; sleep 0.1; done
 [ -L "$link" ] && fail "the simulator left its link behind"
 "$bin/zorvane-boardsim" --link "$link" >"$work/sim2.log" 2>&1 &
@@ -207,7 +206,7 @@ send_keys "$window" ctrl+q || true  # wait_exit tells whether it ended
 wait_exit
 
 # ---- 3. a silent board ----
-kill "$sim" 2>/dev/null || true
+running "$sim" && kill "$sim"
 # Emptied here: the new simulator's own redirection happens later, in its own process, and
 # until then the old log's first line would be read as the new device.
 : >"$work/sim.log"

@@ -3,6 +3,23 @@
 # windows that come and go while xdotool looks at them.
 # Needs $work (a scratch folder) and fail() from the script that sources it.
 
+# Whether process $1, started by this script, still runs. Checked by its parent instead of a
+# bare kill -0: once an ended child is reaped, a busy machine soon gives its number to another
+# process (another test's X server, say), which must neither count as ours nor be killed.
+running() {
+  local info
+  info=$(ps -o ppid=,stat= -p "$1" 2>/dev/null) || return 1
+  set -- $info
+  [ "${1:-}" = "$$" ] && [ "${2:0:1}" != Z ]
+}
+
+# Ends the processes this script started that still run (the cleanup at exit).
+stop_started() {
+  local p
+  for p in "${pids[@]}"; do running "$p" && kill "$p" 2>/dev/null; done
+  wait 2>/dev/null || true
+}
+
 # How long a wait for the program may last before it counts as a failure, in seconds.
 E2E_WAIT=${E2E_WAIT:-60}
 
@@ -103,16 +120,16 @@ start_xvfb() {
     pids+=("$xvfb")
     for _ in $(seq $((E2E_WAIT * 10))); do
       [ -s "$work/display" ] && break
-      kill -0 "$xvfb" 2>/dev/null || break
+      running "$xvfb" || break
       sleep 0.1
     done
     d=$(head -n1 "$work/display")
-    if [ -n "$d" ] && kill -0 "$xvfb" 2>/dev/null && DISPLAY=":$d" xdotool getdisplaygeometry >/dev/null 2>&1; then
+    if [ -n "$d" ] && running "$xvfb" && DISPLAY=":$d" xdotool getdisplaygeometry >/dev/null 2>&1; then
       export DISPLAY=":$d"
       return 0
     fi
     echo "Xvfb (try $try) gave no usable display: $(cat "$work/xvfb.log")" >&2
-    kill "$xvfb" 2>/dev/null || true
+    running "$xvfb" && kill "$xvfb" 2>/dev/null
     wait "$xvfb" 2>/dev/null || true
   done
   fail "Xvfb gave no display"
