@@ -3,6 +3,7 @@
 #include "app/LocalizeModule.h"
 #include "app/Resources.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -64,6 +65,9 @@ AboutWindow::AboutWindow()
                            | Qt::WindowMinimizeButtonHint)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    // A closed box is on its way out: the next call to instance() makes a new one instead of
+    // handing out the one that is about to be deleted.
+    connect(this, &QDialog::finished, this, &AboutWindow::forget);
     Layout();
     CreateControls();
 }
@@ -125,6 +129,19 @@ bool AboutWindow::Event_MouseDown(int, int)
 {
     close();
     return false;
+}
+
+void AboutWindow::forget()
+{
+    if (gAboutWindow == this)
+        gAboutWindow = nullptr;
+}
+
+void AboutWindow::closeEvent(QCloseEvent *e)
+{
+    QDialog::closeEvent(e);
+    if (e->isAccepted())
+        forget();
 }
 
 void AboutWindow::mousePressEvent(QMouseEvent *e)

@@ -28,9 +28,11 @@ protected:
     bool Event_MouseDown(int x, int y);
 
     void mousePressEvent(QMouseEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
 
 private:
     AboutWindow();
+    void forget();
 
     QWidget *mCanvas1 = nullptr;
     QLabel *mLabel1 = nullptr;

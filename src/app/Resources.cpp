@@ -180,6 +180,9 @@ QString folder()
 void setFolderOverride(const QString &path)
 {
     gFolderOverride = path;
+    gSlots.fill(nullptr);
+    gScriptAttempted = false;
+    gScript.clear();
 }
 
 QString fileName(const char *accessor)

@@ -15,7 +15,8 @@ using Picture = std::shared_ptr<const QImage>;
 
 // The resources folder; "" when it cannot be resolved.
 QString folder();
-// Points every accessor at another folder (tests). Cached pictures stay cached.
+// Points every accessor at another folder (tests) and forgets every picture and the script
+// text loaded so far, so the next call of each accessor reads from the new folder.
 void setFolderOverride(const QString &path);
 
 // The file name behind each accessor, e.g. fileName("USBgray") is "USB gray.png".

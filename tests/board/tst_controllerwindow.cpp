@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSerialPort>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -278,6 +279,8 @@ TEST(ControllerWindowBadInput, APortThatVanishesWhileOpenMarksTheLinkDown)
 TEST(ControllerWindowBadInput, MissingPicturesLeaveAWorkingWindow)
 {
     Resources::setFolderOverride(QStringLiteral("/nonexistent/Resources"));
+    // The pictures come from the usual folder again for the tests after this one.
+    const auto restore = qScopeGuard([] { Resources::setFolderOverride(QString()); });
     USBNotificationClass notify;
     PreferModule::gUsbNotify = &notify;
     ControllerWindow *cw = ControllerWindow::instance();
