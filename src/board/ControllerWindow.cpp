@@ -188,6 +188,9 @@ ControllerWindow::~ControllerWindow()
 {
     if (mSerial->isOpen())
         mSerial->close();
+    // The link goes with the window: a later controller window starts offline.
+    CMDModule::gOnlineInited = false;
+    CMDModule::gServoInited = false;
 }
 
 // ---- connecting ----

@@ -300,6 +300,9 @@ TEST_F(NoBoardTest, OnlineButtonIsReleasedWhenThereIsNoPortToOpen)
         EXPECT_FALSE(w->mOnlineItem->isChecked());
     }
     PreferModule::gPort = port;
+    // The link window made here goes too: left behind, it would try the port for the tests
+    // that follow and tell about it in message boxes nobody answers.
+    delete cw;
 }
 
 } // namespace
