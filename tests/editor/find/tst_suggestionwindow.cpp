@@ -64,8 +64,9 @@ protected:
     }
     void TearDown() override
     {
-        if (window)
-            MessageCenter::unregisterForMessage(&recorder, window->messageType());
+        // Also when the pop-up has already deleted itself: a registration left behind would
+        // reach this recorder after it is gone, once a later pop-up reuses the address.
+        MessageCenter::unregisterReceiver(&recorder);
         delete window.data();
     }
     void open(const QStringList &options, int x = 40, int y = 50)

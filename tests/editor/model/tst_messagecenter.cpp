@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 #include <gtest/gtest.h>
@@ -35,20 +37,27 @@ void pump(int passes = 20)
         QCoreApplication::processEvents();
 }
 
-// The bus is global: CTest runs each test in its own process, so the first-registration
-// rule is seen fresh here (run alone with --gtest_filter when starting the program by hand).
+// The bus is global and remembers for the whole run that something registered, so the rule
+// is checked in a process of its own (started afresh even when the whole program runs).
 TEST(MessageCenter, NothingBeforeAnyRegistration)
 {
-    int type = 0;
-    Message m(&type, &type);
-    MessageCenter::sendMessage(m);
-    MessageCenter::queueMessage(make(&type, 1));
-    EXPECT_EQ(MessageCenter::queuedMessageCount(), 0);
-    Receiver r;
-    MessageCenter::registerForMessage(&r, &type);
-    pump();
-    EXPECT_TRUE(r.got.empty());
-    MessageCenter::unregisterReceiver(&r);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            int type = 0;
+            Message m(&type, &type);
+            MessageCenter::sendMessage(m);
+            MessageCenter::queueMessage(make(&type, 1));
+            const bool nothingQueued = MessageCenter::queuedMessageCount() == 0;
+            Receiver r;
+            MessageCenter::registerForMessage(&r, &type);
+            pump();
+            const bool nothingDelivered = r.got.empty();
+            MessageCenter::unregisterReceiver(&r);
+            std::fprintf(stderr, "queued:%d delivered:%d\n", nothingQueued ? 0 : 1, nothingDelivered ? 0 : 1);
+            std::exit(nothingQueued && nothingDelivered ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "queued:0 delivered:0");
 }
 
 TEST(MessageCenter, QueueDeliversOnePerPassInOrder)
