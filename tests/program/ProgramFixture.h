@@ -10,7 +10,6 @@
 #include "program/ProgramWindow.h"
 #include "robotdata/PreferModule.h"
 #include "robotdata/QKModule.h"
-#include "app/WinPosClass.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -58,8 +57,6 @@ protected:
         PreferModule::gWinProgram = std::make_shared<WinPosClass>();
         screenHeight = ProgramWindow::sScreenHeight;
         folder = QKModule::ProgramDataFolder();
-        // No stored frame, as on a first start (a test before may have moved the window).
-        PreferModule::gWinProgram = std::make_shared<WinPosClass>();
     }
 
     void TearDown() override
