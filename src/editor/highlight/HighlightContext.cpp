@@ -99,6 +99,7 @@ void HighlightContext::BackgroundColor(Color c)
     if (!subContexts.empty() && isWhitespaceContext(*subContexts.front()))
         subContexts.front()->BackgroundColor(c);
     mHasbackgroundcolor = c != 0;
+    ++styleGeneration;
 }
 
 QString HighlightContext::EndRegEx() const

@@ -55,11 +55,14 @@ public:
     bool scannerCaseSensitive() const { return mScanner.CaseSensitive(); }
 
     // ---- properties ----
+    // Counts changes of any context's colours or styles, so styling kept from an earlier
+    // line is known to be out of date.
+    static inline std::atomic<uint64_t> styleGeneration{0};
     Color BackgroundColor() const { return mBackgroundcolor; }
     // Also sets HasBackgroundColor and passes the colour on to the whitespace context.
     void BackgroundColor(Color c);
     bool Bold() const { return mBold; }
-    void Bold(bool value) { mBold = value; }
+    void Bold(bool value) { mBold = value; ++styleGeneration; }
     QString EndRegEx() const;
     // A non-empty pattern the engine rejects throws RegExError.
     void EndRegEx(const QString &pattern);
@@ -67,9 +70,9 @@ public:
     void EntryRegEx(const QString &pattern) { mEntryRegex = pattern; }
     bool HasBackgroundColor() const { return mHasbackgroundcolor; }
     Color HighlightColor() const { return mForeColor; }
-    void HighlightColor(Color c) { mForeColor = c; }
+    void HighlightColor(Color c) { mForeColor = c; ++styleGeneration; }
     bool Italic() const { return mItalic; }
-    void Italic(bool value) { mItalic = value; }
+    void Italic(bool value) { mItalic = value; ++styleGeneration; }
     const QString &Name() const { return _name; }
     void Name(const QString &name) { _name = name; }
     HighlightContextPtr PlaceholderContextDef() const { return mPlaceholderContextDef; }
@@ -79,7 +82,7 @@ public:
     const QString &StartRegEx() const { return mStartRegex; }
     void StartRegEx(const QString &pattern) { mStartRegex = pattern; }
     bool Underline() const { return mUnderline; }
-    void Underline(bool value) { mUnderline = value; }
+    void Underline(bool value) { mUnderline = value; ++styleGeneration; }
 
     bool isPlaceholder = false;
 

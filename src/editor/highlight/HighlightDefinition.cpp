@@ -60,6 +60,8 @@ void HighlightDefinition::addContext(const HighlightContextPtr &context)
     mContextRegex.SearchPattern(searchPattern);
     mContextPatterns << pattern;
     mContextDirect = PatternScanner(mContextPatterns);
+    std::lock_guard<std::mutex> lock(mScanMemoLock);
+    mScanMemo = ScanMemo();
 }
 
 void HighlightDefinition::fixSubExpressionCount(const QString &pattern)
@@ -121,20 +123,7 @@ HighlightContextPtr HighlightDefinition::Highlight(const QString &text, std::vec
     if (!startContext && directlyStylable(text)) {
         // No context can stay open: each match is styled by its context and the scan goes on
         // after it.
-        const Color defaultColor = _defaultColor;
-        const bool caseless = !mContextRegex.CaseSensitive();
-        const QStringView view(text);
-        qsizetype styledTo = 0;
-        PatternScanner::Match m;
-        while (mContextDirect.find(view, styledTo, caseless, m)) {
-            if (m.start > styledTo)
-                appendDefault(segments, int32_t(styledTo), int32_t(m.start), defaultColor);
-            subContexts[size_t(m.alternative)]->styleDirectly(view.sliced(m.start, m.end - m.start),
-                                                              int32_t(m.start), segments);
-            styledTo = m.end;
-        }
-        if (text.size() > styledTo)
-            appendDefault(segments, int32_t(styledTo), int32_t(text.size()), defaultColor);
+        styleScanned(text, !mContextRegex.CaseSensitive(), segments);
         return nullptr;
     }
     HighlightContextPtr carried = startContext;
@@ -174,6 +163,127 @@ HighlightContextPtr HighlightDefinition::Highlight(const QString &text, std::vec
     if (text.size() > styledTo)
         appendDefault(segments, styledTo, int32_t(text.size()), defaultColor);
     return result;
+}
+
+void HighlightDefinition::styleScanned(const QString &text, bool caseless, std::vector<StyledRun> &segments)
+{
+    const QStringView view(text);
+    const Color defaultColor = _defaultColor;
+    const uint64_t generation = HighlightContext::styleGeneration.load();
+    const qsizetype n = view.size();
+    const size_t base = segments.size();
+    qsizetype styledTo = 0;
+
+    std::unique_lock<std::mutex> memoLock(mScanMemoLock, std::try_to_lock);
+    const bool remembered = memoLock.owns_lock() && !mScanMemo.steps.empty() && mScanMemo.caseless == caseless;
+    // The runs an earlier step made are taken over while no colour or style changed since.
+    const bool runsCurrent =
+        remembered && mScanMemo.styleGeneration == generation && mScanMemo.defaultColor == defaultColor;
+    std::vector<ScanStep> steps;
+
+    // step: where the search starts and what it found, in this line's positions; earlier: the
+    // same step of the remembered scan, shift characters before, or null for a new search.
+    auto take = [&](ScanStep step, const ScanStep *earlier, qsizetype shift) {
+        step.runsBegin = segments.size() - base;
+        if (step.alternative >= 0) {
+            if (earlier && runsCurrent) {
+                for (size_t i = earlier->runsBegin; i < earlier->runsEnd; ++i) {
+                    StyledRun run = mScanMemo.runs[i];
+                    run.offset += int32_t(shift);
+                    segments.push_back(run);
+                }
+            } else {
+                if (step.start > styledTo)
+                    appendDefault(segments, int32_t(styledTo), int32_t(step.start), defaultColor);
+                subContexts[size_t(step.alternative)]->styleDirectly(
+                    view.sliced(step.start, step.end - step.start), int32_t(step.start), segments);
+            }
+            styledTo = step.end;
+        }
+        step.runsEnd = segments.size() - base;
+        steps.push_back(step);
+    };
+
+    const std::vector<ScanStep> *before = nullptr;
+    qsizetype same = 0;  // characters the line starts with as before
+    qsizetype tail = 0;  // characters it ends with as before
+    qsizetype shift = 0;
+    size_t kept = 0;
+    std::vector<qsizetype> lowFrom;  // per earlier step, the lowest position it and all later steps looked at
+    if (remembered) {
+        const QStringView old(mScanMemo.text);
+        const qsizetype shorter = std::min(old.size(), n);
+        while (same < shorter && old[same] == view[same])
+            ++same;
+        while (tail < shorter - same && old[old.size() - 1 - tail] == view[n - 1 - tail])
+            ++tail;
+        shift = n - old.size();
+        before = &mScanMemo.steps;
+        // A search that looked only at the unchanged start finds what it found before.
+        while (kept < before->size() && (*before)[kept].high < same)
+            ++kept;
+        lowFrom.resize(before->size());
+        qsizetype low = n + old.size();
+        for (size_t i = before->size(); i-- > 0;) {
+            low = std::min(low, (*before)[i].low);
+            lowFrom[i] = low;
+        }
+        steps.reserve(before->size() + 4);
+        for (size_t i = 0; i < kept; ++i)
+            take((*before)[i], &(*before)[i], 0);
+    }
+
+    // Scans on from the last kept step; once a search starts where an earlier one started in
+    // the unchanged end of the line, and that search and all after it looked only there, the
+    // rest is the earlier scan moved along.
+    const qsizetype oldTailStart = before ? mScanMemo.text.size() - tail : 0;
+    const qsizetype newTailStart = n - tail;
+    size_t candidate = kept;
+    for (;;) {
+        if (before && styledTo > 0 && oldTailStart > 0 && newTailStart > 0 && styledTo >= newTailStart) {
+            const qsizetype oldFrom = styledTo - shift;
+            while (candidate < before->size() && (*before)[candidate].from < oldFrom)
+                ++candidate;
+            if (candidate < before->size() && (*before)[candidate].from == oldFrom && lowFrom[candidate] >= oldTailStart) {
+                for (size_t i = candidate; i < before->size(); ++i) {
+                    ScanStep step = (*before)[i];
+                    step.from += shift;
+                    step.start += shift;
+                    step.end += shift;
+                    step.low += shift;
+                    step.high += shift;
+                    take(step, &(*before)[i], shift);
+                }
+                break;
+            }
+        }
+        ScanStep step;
+        step.from = styledTo;
+        PatternScanner::Match m;
+        PatternScanner::Reach reach;
+        const bool found = mContextDirect.find(view, styledTo, caseless, m, reach);
+        step.low = reach.low;
+        step.high = reach.high;
+        if (!found) {
+            step.start = step.end = n;
+            take(step, nullptr, 0);
+            break;
+        }
+        step.start = m.start;
+        step.end = m.end;
+        step.alternative = m.alternative;
+        take(step, nullptr, 0);
+    }
+    if (n > styledTo)
+        appendDefault(segments, int32_t(styledTo), int32_t(n), defaultColor);
+    if (memoLock.owns_lock()) {
+        mScanMemo.text = text;
+        mScanMemo.caseless = caseless;
+        mScanMemo.steps = std::move(steps);
+        mScanMemo.runs.assign(segments.begin() + ptrdiff_t(base), segments.end());
+        mScanMemo.styleGeneration = generation;
+        mScanMemo.defaultColor = defaultColor;
+    }
 }
 
 // ---- markers ----

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -103,6 +104,7 @@ private:
     MarkerTable blockStartDef;
     ContinuationTable lineContinuationDef;
     bool directlyStylable(const QString &text) const;
+    void styleScanned(const QString &text, bool caseless, std::vector<StyledRun> &segments);
     RegEx mContextRegex;
     RegEx mSymbolRegex;
     // The top-level contexts' and the symbols' patterns, one alternative each, and the direct
@@ -111,6 +113,29 @@ private:
     PatternScanner mContextDirect;
     QStringList mSymbolPatterns;
     PatternScanner mSymbolDirect;
+    // The steps of the last line the direct scanner went through: a line typed on is mostly
+    // the same text again, and a step whose search looked only at text that did not change
+    // finds the same match. Kept under its own lock; a caller that finds it taken scans afresh.
+    struct ScanStep {
+        qsizetype from = 0;
+        qsizetype start = 0;
+        qsizetype end = 0;
+        int alternative = -1;  // -1: no further match from here
+        qsizetype low = 0;
+        qsizetype high = 0;
+        size_t runsBegin = 0;  // the runs the step made (the gap before its match, then the match's)
+        size_t runsEnd = 0;
+    };
+    struct ScanMemo {
+        QString text;
+        bool caseless = false;
+        std::vector<ScanStep> steps;
+        std::vector<StyledRun> runs;
+        uint64_t styleGeneration = 0;
+        Color defaultColor = 0;
+    };
+    std::mutex mScanMemoLock;
+    ScanMemo mScanMemo;
     QString searchPattern;
     std::vector<HighlightContextPtr> subContexts;
     int subExpressionCount = 0;

@@ -101,6 +101,7 @@ namespace {
 
 using Node = PatternScanner::Node;
 using Sequence = PatternScanner::Sequence;
+using Reach = PatternScanner::Reach;
 
 // Reads the simple form; any construct outside it fails the whole pattern.
 class Parser {
@@ -441,7 +442,16 @@ struct Continuation {
 struct Matcher {
     QStringView s;
     bool caseless;
+    // The span of positions looked at, kept when asked for (a wider span is always safe).
+    Reach *reach = nullptr;
 
+    void looked(qsizetype low, qsizetype high) const
+    {
+        if (reach) {
+            reach->low = std::min(reach->low, low);
+            reach->high = std::max(reach->high, high);
+        }
+    }
     bool wordAt(qsizetype k) const { return k >= 0 && k < s.size() && isWordChar(s[k].unicode()); }
 
     qsizetype run(const Sequence &sequence, size_t k, qsizetype pos, const Continuation *then) const
@@ -457,6 +467,7 @@ struct Matcher {
             switch (n.kind) {
             case Node::Set: {
                 if (n.min == 1 && n.max == 1) {
+                    looked(pos, pos);
                     if (pos < s.size() && n.set.matches(s[pos].unicode(), caseless)) {
                         ++pos;
                         ++k;
@@ -469,6 +480,7 @@ struct Matcher {
                 qsizetype count = 0;
                 while (count < limit && n.set.matches(s[pos + count].unicode(), caseless))
                     ++count;
+                looked(pos, pos + count);
                 if (count < n.min)
                     return -1;
                 if (k + 1 == nodes.size() && !then)
@@ -495,11 +507,13 @@ struct Matcher {
             }
             case Node::WordBoundary:
             case Node::NotWordBoundary:
+                looked(pos - 1, pos);
                 if ((wordAt(pos - 1) != wordAt(pos)) != (n.kind == Node::WordBoundary))
                     return -1;
                 ++k;
                 continue;
             case Node::Start:
+                looked(pos, pos);
                 if (pos != 0)
                     return -1;
                 ++k;
@@ -507,6 +521,7 @@ struct Matcher {
             case Node::Behind:
             case Node::NotBehind: {
                 const qsizetype m = qsizetype(n.behind.size());
+                looked(pos - m, pos);
                 bool found = pos >= m;
                 for (qsizetype j = 0; found && j < m; ++j)
                     found = n.behind[size_t(j)].matches(s[pos - m + j].unicode(), caseless);
@@ -578,10 +593,26 @@ bool PatternScanner::usableOn(QStringView subject)
 
 bool PatternScanner::find(QStringView subject, qsizetype from, bool caseless, Match &match) const
 {
-    if (!mUsable)
+    return find(subject, from, caseless, match, nullptr);
+}
+
+bool PatternScanner::find(QStringView subject, qsizetype from, bool caseless, Match &match, Reach &reach) const
+{
+    from = std::max<qsizetype>(from, 0);
+    reach.low = from;
+    reach.high = from;
+    return find(subject, from, caseless, match, &reach);
+}
+
+bool PatternScanner::find(QStringView subject, qsizetype from, bool caseless, Match &match, Reach *reach) const
+{
+    if (!mUsable) {
+        if (reach)
+            reach->high = subject.size();
         return false;
+    }
     const Candidates &candidates = caseless ? *mCaseless : *mSensitive;
-    const Matcher matcher{subject, caseless};
+    const Matcher matcher{subject, caseless, reach};
     const qsizetype n = subject.size();
     for (qsizetype pos = std::max<qsizetype>(from, 0); pos < n; ++pos) {
         const char16_t c = subject[pos].unicode();
@@ -595,9 +626,11 @@ bool PatternScanner::find(QStringView subject, qsizetype from, bool caseless, Ma
                 match.start = pos;
                 match.end = end;
                 match.alternative = int(a);
+                matcher.looked(pos, pos);
                 return true;
             }
         }
     }
+    matcher.looked(n, n);
     return false;
 }

@@ -38,11 +38,21 @@ public:
     // The first match at or after from, as the alternation of all alternatives would find it;
     // false when there is none.
     bool find(QStringView subject, qsizetype from, bool caseless, Match &match) const;
+    // The same, also telling the lowest and highest position the search looked at (or past
+    // the end, where the subject's end mattered). A search from the same start over a subject
+    // that agrees on those positions finds the same.
+    struct Reach {
+        qsizetype low = 0;
+        qsizetype high = 0;
+    };
+    bool find(QStringView subject, qsizetype from, bool caseless, Match &match, Reach &reach) const;
 
     struct Node;
     struct Sequence;
 
 private:
+    bool find(QStringView subject, qsizetype from, bool caseless, Match &match, Reach *reach) const;
+
     struct Alternative;
     std::vector<std::shared_ptr<const Alternative>> mAlternatives;
     // Per letter-case mode, the alternatives that can start with each character below 128

@@ -6,6 +6,7 @@
 #include "editor/highlight/PatternScanner.h"
 
 #include <QFile>
+#include <functional>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
@@ -266,6 +267,85 @@ TEST(DirectScanner, NestedContextsAndCaseRulesColourAsThroughTheEngine)
         const QStringList viaEngine = styled(*def, line, false);
         ASSERT_EQ(styled(*def, line, true), viaEngine) << line.toStdString();
     }
+}
+
+
+// Typing: each line is the one before with a piece put in or taken out somewhere, coloured by
+// one definition after the other (as the editor colours the line it types on), and must come
+// out as the engine colours it afresh.
+TEST(DirectScanner, ALineTypedOnIsColouredAsAfresh)
+{
+    const char *const backtracking =
+        "<highlightDefinition><name>B</name>"
+        "<contexts defaultColor=\"#000001\" caseSensitive=\"no\">"
+        "<highlightContext name=\"Label\" highlightColor=\"#00AA00\"><regExes><string>^[ ]*:[a-z]+</string>"
+        "</regExes></highlightContext>"
+        "<highlightContext name=\"Greedy\" highlightColor=\"#0000FF\"><regExes><string>[a-z]*x[0-9]?</string>"
+        "</regExes></highlightContext>"
+        "<highlightContext name=\"Bare\" highlightColor=\"#FF0000\" bold=\"true\"><regExes>"
+        "<string>(?&lt;![a-z])[0-9]+</string></regExes></highlightContext>"
+        "<highlightContext name=\"Word\" highlightColor=\"#0A0A0A\" italic=\"true\"><regExes><string>\\bab+c?\\b</string>"
+        "</regExes></highlightContext>"
+        "</contexts></highlightDefinition>";
+    const QStringList backtrackingPatterns{QStringLiteral("^[ ]*:[a-z]+"), QStringLiteral("[a-z]*x[0-9]?"),
+                                           QStringLiteral("(?<![a-z])[0-9]+"), QStringLiteral("\\bab+c?\\b")};
+    ASSERT_TRUE(PatternScanner(backtrackingPatterns).usable());
+
+    const struct {
+        const char *name;
+        std::function<std::shared_ptr<HighlightDefinition>()> make;
+        QStringList pieces;
+    } languages[] = {
+        {"robot", robotDefinition,
+         {QStringLiteral("MOVE"), QStringLiteral("WAIT"), QStringLiteral("exor"), QStringLiteral("V"),
+          QStringLiteral("R"), QStringLiteral("0"), QStringLiteral("12"), QStringLiteral("("), QStringLiteral(")"),
+          QStringLiteral(","), QStringLiteral(" "), QStringLiteral(";"), QStringLiteral(":"), QStringLiteral("-"),
+          QStringLiteral(">="), QStringLiteral("#"), QStringLiteral("_")}},
+        {"backtracking",
+         [backtracking] {
+             auto def = std::make_shared<HighlightDefinition>();
+             EXPECT_TRUE(def->LoadFromXmlText(QString::fromUtf8(backtracking)));
+             return def;
+         },
+         {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("x"), QStringLiteral("1"),
+          QStringLiteral("23"), QStringLiteral(" "), QStringLiteral(":"), QStringLiteral("-")}},
+    };
+    for (const auto &language : languages) {
+        SCOPED_TRACE(language.name);
+        auto typedOn = language.make();
+        auto afresh = language.make();
+        QRandomGenerator random(11);
+        for (int lineCount = 0; lineCount < 60; ++lineCount) {
+            QString line = randomLine(random, language.pieces, int(random.bounded(0, 25)));
+            for (int edit = 0; edit < 40; ++edit) {
+                const qsizetype at = random.bounded(int(line.size()) + 1);
+                if (!line.isEmpty() && random.bounded(3) == 0)
+                    line.remove(at == line.size() ? at - 1 : at, 1 + random.bounded(2));
+                else
+                    line.insert(at, language.pieces.at(int(random.bounded(language.pieces.size()))));
+                const QString subject = line + QLatin1Char('\r');
+                ASSERT_EQ(styled(*typedOn, subject, true), styled(*afresh, subject, false)) << subject.toStdString();
+            }
+        }
+    }
+}
+
+TEST(DirectScanner, ANewColourShowsOnTheLineTypedOn)
+{
+    auto def = robotDefinition();
+    auto engine = robotDefinition();
+    const QString line = QStringLiteral("MOVE(100,-200,0,50) ;walk\r");
+    const QString typed = QStringLiteral("MOVE(1x00,-200,0,50) ;walk\r");
+    ASSERT_EQ(styled(*def, line, true), styled(*engine, line, false));
+    for (auto *d : {def.get(), engine.get()}) {
+        for (const auto &context : d->subContextList()) {
+            context->HighlightColor(0x123456);
+            context->Bold(!context->Bold());
+        }
+        d->DefaultColor(0x654321);
+    }
+    EXPECT_EQ(styled(*def, typed, true), styled(*engine, typed, false));
+    EXPECT_EQ(styled(*def, line, true), styled(*engine, line, false));
 }
 
 } // namespace
