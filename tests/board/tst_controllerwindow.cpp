@@ -1,6 +1,7 @@
 // The controller window around the request machine: its controls, the connection menu,
 // the modifier clicks, the reconnect sequence, the sit-down program and the quit question.
 
+#include "app/App.h"
 #include "app/LocalizeModule.h"
 #include "app/Resources.h"
 #include "board/CMDModule.h"
@@ -19,6 +20,7 @@
 #include <QScopeGuard>
 #include <QSerialPort>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -56,6 +58,7 @@ protected:
         Platform::setMessageHook({});
         Platform::setConfirmHook({});
         ControllerWindow::sCompileForRunNow = {};
+        App::mQuitting = false;  // a test that quits leaves the program in its quitting state
     }
     void clickLogo(Qt::KeyboardModifiers mods)
     {
@@ -223,8 +226,17 @@ TEST_F(ControllerWindowTest, QuitQuestionCancelKeepsEverything)
     EXPECT_TRUE(cw->isVisible());
     EXPECT_TRUE(cw->MySerial()->isOpen());
 
+    // Quitting ends the application's loop: the close runs inside it, as in the program, and
+    // the loop ending puts the application out of its quit state for the tests after this one.
     Platform::setConfirmHook([](const QString &) { return true; });
-    EXPECT_TRUE(cw->close());
+    bool closed = false;
+    QTimer::singleShot(0, cw, [&] { closed = cw->close(); });
+    QTimer neverQuit;  // a close that does not quit ends the loop as a failure
+    neverQuit.setSingleShot(true);
+    QObject::connect(&neverQuit, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    neverQuit.start(10000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_TRUE(closed);
     EXPECT_FALSE(cw->MySerial()->isOpen());
 }
 
