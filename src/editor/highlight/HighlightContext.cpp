@@ -133,7 +133,7 @@ void HighlightContext::PlaceholderContextDef(const HighlightContextPtr &placehol
 
 bool HighlightContext::isRegion() const
 {
-    return !mStartRegex.trimmed().isEmpty() && mEndRegex;
+    return mEndRegex && !QStringView(mStartRegex).trimmed().isEmpty();
 }
 
 // ---- patterns ----

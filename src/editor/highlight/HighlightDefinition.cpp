@@ -7,6 +7,7 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 HighlightDefinition::HighlightDefinition()
 {
@@ -180,6 +181,9 @@ void HighlightDefinition::styleScanned(const QString &text, bool caseless, std::
     const bool runsCurrent =
         remembered && mScanMemo.styleGeneration == generation && mScanMemo.defaultColor == defaultColor;
     std::vector<ScanStep> steps;
+    if (memoLock.owns_lock())
+        steps.swap(mSpareSteps);  // a list of the right size from an earlier line
+    steps.clear();
 
     // step: where the search starts and what it found, in this line's positions; earlier: the
     // same step of the remembered scan, shift characters before, or null for a new search.
@@ -222,13 +226,6 @@ void HighlightDefinition::styleScanned(const QString &text, bool caseless, std::
         // A search that looked only at the unchanged start finds what it found before.
         while (kept < before->size() && (*before)[kept].high < same)
             ++kept;
-        lowFrom.resize(before->size());
-        qsizetype low = n + old.size();
-        for (size_t i = before->size(); i-- > 0;) {
-            low = std::min(low, (*before)[i].low);
-            lowFrom[i] = low;
-        }
-        steps.reserve(before->size() + 4);
         for (size_t i = 0; i < kept; ++i)
             take((*before)[i], &(*before)[i], 0);
     }
@@ -244,6 +241,14 @@ void HighlightDefinition::styleScanned(const QString &text, bool caseless, std::
             const qsizetype oldFrom = styledTo - shift;
             while (candidate < before->size() && (*before)[candidate].from < oldFrom)
                 ++candidate;
+            if (candidate < before->size() && (*before)[candidate].from == oldFrom && lowFrom.empty()) {
+                lowFrom.resize(before->size());
+                qsizetype low = std::numeric_limits<qsizetype>::max();
+                for (size_t i = before->size(); i-- > 0;) {
+                    low = std::min(low, (*before)[i].low);
+                    lowFrom[i] = low;
+                }
+            }
             if (candidate < before->size() && (*before)[candidate].from == oldFrom && lowFrom[candidate] >= oldTailStart) {
                 for (size_t i = candidate; i < before->size(); ++i) {
                     ScanStep step = (*before)[i];
@@ -279,7 +284,8 @@ void HighlightDefinition::styleScanned(const QString &text, bool caseless, std::
     if (memoLock.owns_lock()) {
         mScanMemo.text = text;
         mScanMemo.caseless = caseless;
-        mScanMemo.steps = std::move(steps);
+        mScanMemo.steps.swap(steps);
+        mSpareSteps.swap(steps);
         mScanMemo.runs.assign(segments.begin() + ptrdiff_t(base), segments.end());
         mScanMemo.styleGeneration = generation;
         mScanMemo.defaultColor = defaultColor;

@@ -136,6 +136,7 @@ private:
     };
     std::mutex mScanMemoLock;
     ScanMemo mScanMemo;
+    std::vector<ScanStep> mSpareSteps;
     QString searchPattern;
     std::vector<HighlightContextPtr> subContexts;
     int subExpressionCount = 0;

@@ -3,6 +3,7 @@
 #include "editor/highlight/RegEx.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace {
 
@@ -578,6 +579,8 @@ PatternScanner::PatternScanner(const QStringList &alternatives)
         mAlternatives.clear();
         return;
     }
+    mAllAnchored = std::all_of(mAlternatives.begin(), mAlternatives.end(),
+                               [](const auto &alt) { return alt->anchoredAtStart; });
     mSensitive = std::move(sensitive);
     mCaseless = std::move(caseless);
 }
@@ -614,7 +617,9 @@ bool PatternScanner::find(QStringView subject, qsizetype from, bool caseless, Ma
     const Candidates &candidates = caseless ? *mCaseless : *mSensitive;
     const Matcher matcher{subject, caseless, reach};
     const qsizetype n = subject.size();
-    for (qsizetype pos = std::max<qsizetype>(from, 0); pos < n; ++pos) {
+    // Where every alternative holds to the start, no later position can match.
+    const qsizetype last = mAllAnchored ? std::min<qsizetype>(n, 1) : n;
+    for (qsizetype pos = std::max<qsizetype>(from, 0); pos < last; ++pos) {
         const char16_t c = subject[pos].unicode();
         const std::vector<uint8_t> &list = c < 128 ? candidates.ascii[c] : candidates.other;
         for (const uint8_t a : list) {

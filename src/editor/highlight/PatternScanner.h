@@ -64,4 +64,5 @@ private:
     std::shared_ptr<const Candidates> mSensitive;
     std::shared_ptr<const Candidates> mCaseless;
     bool mUsable = false;
+    bool mAllAnchored = false;
 };
