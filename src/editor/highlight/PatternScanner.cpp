@@ -587,11 +587,13 @@ PatternScanner::PatternScanner(const QStringList &alternatives)
 
 bool PatternScanner::usableOn(QStringView subject)
 {
-    for (const QChar c : subject) {
-        if (c.isSurrogate())
-            return false;
-    }
-    return true;
+    // Without an early exit the loop runs over several characters at a time.
+    const char16_t *p = subject.utf16();
+    const qsizetype n = subject.size();
+    bool surrogate = false;
+    for (qsizetype i = 0; i < n; ++i)
+        surrogate |= (p[i] & 0xF800u) == 0xD800u;
+    return !surrogate;
 }
 
 bool PatternScanner::find(QStringView subject, qsizetype from, bool caseless, Match &match) const
