@@ -224,7 +224,7 @@ void SetupWindow::CreateControls()
     mSlb->setItemDelegate(new PortListDelegate(mSlb));
     connect(mSlb, &QTableWidget::cellDoubleClicked, this, &SetupWindow::slb_DoubleClick);
     // Return on the selected row chooses it as a double-click does, for the keyboard.
-    for (const QKeySequence key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+    for (const QKeySequence &key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
         auto *choose = new QShortcut(key, mSlb, nullptr, nullptr, Qt::WidgetShortcut);
         connect(choose, &QShortcut::activated, this, &SetupWindow::slb_DoubleClick);
     }

@@ -51,8 +51,7 @@ protected:
             confirms << text;
             return confirmAnswer;
         });
-        // One configuration folder serves the whole test binary: each test starts without
-        // the programs, lists and settings files an earlier test left in it.
+        // Each test starts without programs, lists or settings files, whatever ran before it.
         QDir(PreferModule::AppPrefFolder()).removeRecursively();
         PreferModule::gWinProgram = std::make_shared<WinPosClass>();
         screenHeight = ProgramWindow::sScreenHeight;

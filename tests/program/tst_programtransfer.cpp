@@ -22,6 +22,28 @@ using TransferList::Row;
 
 namespace {
 
+boardsim::Rule replacedOnce(const QByteArray &reply)
+{
+    boardsim::Rule rule;
+    rule.replaceWith = reply;
+    rule.times = 1;
+    return rule;
+}
+
+boardsim::Rule withheld()
+{
+    boardsim::Rule rule;
+    rule.withhold = true;
+    return rule;
+}
+
+boardsim::Rule answeredTimes(int times)
+{
+    boardsim::Rule rule;
+    rule.times = times;
+    return rule;
+}
+
 class ProgramTransferTest : public ProgramFixture {
 protected:
     BoardSim sim;
@@ -328,7 +350,7 @@ TEST_F(ProgramTransferTest, EmptyOrMalformedCodeRepliesChangeNothing)
     for (const QByteArray &reply : replies) {
         SCOPED_TRACE(reply.toStdString());
         messages.clear();
-        sim.setRule("RR", boardsim::Rule{.replaceWith = reply, .times = 1});
+        sim.setRule("RR", replacedOnce(reply));
         w->IRCodeRegistBB()->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 5000));
         EXPECT_TRUE(messages[0].contains("infrared code")) << messages[0].toStdString();
@@ -345,7 +367,7 @@ TEST_F(ProgramTransferTest, CancellingALearnIgnoresALateCode)
     w->ttb()->TransferItem->setChecked(true);
     w->DoTransferMode(true);
     w->tlb()->setListIndex(2);
-    sim.setRule("RR", boardsim::Rule{.withhold = true});
+    sim.setRule("RR", withheld());
     w->IRCodeRegistBB()->click();
     ASSERT_TRUE(sim.waitForFrames(1, 3000));
     EXPECT_EQ(w->IRCodeRegistBB()->text(), LocalizeModule::kStop());
@@ -403,8 +425,8 @@ TEST_F(ProgramTransferTest, BadCellsOrASilentBoardNeverPassForAWrittenTable)
     // The board answers two frames, then nothing more.
     messages.clear();
     w->tlb()->setCell(7, 3, "");
-    sim.setRule("CW", boardsim::Rule{.times = 2});  // answered as usual
-    sim.setRule("*", boardsim::Rule{.withhold = true});
+    sim.setRule("CW", answeredTimes(2));  // answered as usual
+    sim.setRule("*", withheld());
     w->IRCodeSaveBB()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return sim.frames().size() >= 3; }, 5000));
     // The link may say in its own words that the board does not answer; the window says

@@ -289,7 +289,7 @@ TEST_F(ProgramWindowTest, ChangingProgramAsksAboutUnsavedEdits)
     QDir(folder).rmdir("a.TXT");
     writeFile(path("a.TXT"), "WAIT(1)\r\n");
     w->TestField()->Text("WAIT(1)\r\n");
-    writeFile(path("b.TXT"), "\x81\x20broken");
+    writeFile(path("b.TXT"), "\x81\x20" "broken");
     messages.clear();
     w->plb()->setListIndex(1);
     EXPECT_EQ(messages.size(), 1);
