@@ -208,6 +208,45 @@ void HighlightDefinition::styleScanned(const QString &text, bool caseless, std::
         steps.push_back(step);
     };
 
+    // Earlier steps [first, last) taken over whole, moved along by shift.
+    auto takeAll = [&](const std::vector<ScanStep> &earlier, size_t first, size_t last, qsizetype shift) {
+        if (first >= last)
+            return;
+        if (!runsCurrent) {
+            for (size_t i = first; i < last; ++i) {
+                ScanStep step = earlier[i];
+                step.from += shift;
+                step.start += shift;
+                step.end += shift;
+                step.low += shift;
+                step.high += shift;
+                take(step, &earlier[i], shift);
+            }
+            return;
+        }
+        const size_t runsAt = segments.size();
+        const size_t firstRun = earlier[first].runsBegin;
+        segments.insert(segments.end(), mScanMemo.runs.begin() + ptrdiff_t(firstRun),
+                        mScanMemo.runs.begin() + ptrdiff_t(earlier[last - 1].runsEnd));
+        for (size_t i = runsAt; i < segments.size(); ++i)
+            segments[i].offset += int32_t(shift);
+        const size_t stepsAt = steps.size();
+        steps.insert(steps.end(), earlier.begin() + ptrdiff_t(first), earlier.begin() + ptrdiff_t(last));
+        const size_t runsBase = runsAt - base;
+        for (size_t i = stepsAt; i < steps.size(); ++i) {
+            ScanStep &step = steps[i];
+            step.from += shift;
+            step.start += shift;
+            step.end += shift;
+            step.low += shift;
+            step.high += shift;
+            step.runsBegin = step.runsBegin - firstRun + runsBase;
+            step.runsEnd = step.runsEnd - firstRun + runsBase;
+            if (step.alternative >= 0)
+                styledTo = step.end;
+        }
+    };
+
     const std::vector<ScanStep> *before = nullptr;
     qsizetype same = 0;  // characters the line starts with as before
     qsizetype tail = 0;  // characters it ends with as before
@@ -226,8 +265,7 @@ void HighlightDefinition::styleScanned(const QString &text, bool caseless, std::
         // A search that looked only at the unchanged start finds what it found before.
         while (kept < before->size() && (*before)[kept].high < same)
             ++kept;
-        for (size_t i = 0; i < kept; ++i)
-            take((*before)[i], &(*before)[i], 0);
+        takeAll(*before, 0, kept, 0);
     }
 
     // Scans on from the last kept step; once a search starts where an earlier one started in
@@ -250,15 +288,7 @@ void HighlightDefinition::styleScanned(const QString &text, bool caseless, std::
                 }
             }
             if (candidate < before->size() && (*before)[candidate].from == oldFrom && lowFrom[candidate] >= oldTailStart) {
-                for (size_t i = candidate; i < before->size(); ++i) {
-                    ScanStep step = (*before)[i];
-                    step.from += shift;
-                    step.start += shift;
-                    step.end += shift;
-                    step.low += shift;
-                    step.high += shift;
-                    take(step, &(*before)[i], shift);
-                }
+                takeAll(*before, candidate, before->size(), shift);
                 break;
             }
         }
