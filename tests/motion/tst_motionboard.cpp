@@ -6,6 +6,7 @@
 #include "app/LocalizeModule.h"
 #include "board/USBNotificationClass.h"
 #include "boardsim/BoardSim.h"
+#include "OnlineWaitChecks.h"
 #include "compiler/ProgClass.h"
 
 using namespace MotionTest;
@@ -164,47 +165,26 @@ TEST_F(MotionBoardTest, ExecuteWaitsForTheOnlineSequenceThenRuns)
 
 TEST_F(MotionBoardTest, OnlineWaitGivesUpOnTheTick161)
 {
-    boardsim::Rule silent;
-    silent.withhold = true;
-    sim.setRule("*", silent);
+    silenceBoard(sim);
     select({0});
     w->DoExecute();
-    w->WaitOnlineTimer()->stop();
-    for (int tick = 1; tick <= 160; ++tick)
-        w->WaitOnlineTimer_Action();
-    EXPECT_TRUE(messages.isEmpty());
-    w->WaitOnlineTimer()->stop();
-    w->WaitOnlineTimer_Action();
-    EXPECT_EQ(messages, QStringList{LocalizeModule::kConnectError()});
-    EXPECT_EQ(cw->mRequest, 0);
-    EXPECT_FALSE(w->WaitOnlineTimer()->isActive());
+    ASSERT_NO_FATAL_FAILURE(expectWaitGivesUpOnTick161(w.data(), messages, cw));
 }
 
 TEST_F(MotionBoardTest, OnlineWaitEndsAsSoonAsTheLinkGivesUp)
 {
     // The board never answers: the link gives up after its own time-out and says so; the
     // window's wait ends on its next tick instead of running on for forty seconds.
-    boardsim::Rule silent;
-    silent.withhold = true;
-    sim.setRule("*", silent);
+    silenceBoard(sim);
     select({0});
     w->DoExecute();
-    ASSERT_EQ(cw->mRequest, 1000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->WaitOnlineTimer()->isActive(); }, 10000));
-    QTest::qWait(50);
-    EXPECT_EQ(cw->mRequest, 0);
-    ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
-    EXPECT_TRUE(messages[0].contains("does not answer")) << messages[0].toStdString();
+    ASSERT_NO_FATAL_FAILURE(expectWaitEndsWithTheLink(w.data(), messages, cw, sim));
     EXPECT_TRUE(w->mExecuteItem->isEnabled());
-    for (const boardsim::Frame &f : sim.frames())
-        EXPECT_NE(f.letters, QByteArray("IP"));
 }
 
 TEST_F(MotionBoardTest, ClosingTheWindowDuringTheOnlineWaitOrTheTransferIsHarmless)
 {
-    boardsim::Rule silent;
-    silent.withhold = true;
-    sim.setRule("*", silent);
+    silenceBoard(sim);
     select({0});
     w->DoExecute();
     ASSERT_TRUE(w->WaitOnlineTimer()->isActive());

@@ -7,6 +7,7 @@
 #include "board/ControllerWindow.h"
 #include "board/USBNotificationClass.h"
 #include "boardsim/BoardSim.h"
+#include "OnlineWaitChecks.h"
 #include "compiler/ProgClass.h"
 #include "robotdata/PreferModule.h"
 
@@ -133,43 +134,24 @@ TEST_F(ProgramRunTest, FirstRunWaitsForTheOnlineSequence)
 
 TEST_F(ProgramRunTest, OnlineWaitGivesUpAfterFortySeconds)
 {
-    boardsim::Rule silent;
-    silent.withhold = true;
-    sim.setRule("*", silent);
+    silenceBoard(sim);
     CMDModule::gServoInited = false;
     CMDModule::gOnlineInited = false;
     w->TestField()->Text("WAIT(5)\r\n");
     w->DoExecute();
     ASSERT_TRUE(w->WaitOnlineTimer()->isActive());
-    w->WaitOnlineTimer()->stop();
-    for (int tick = 1; tick <= 160; ++tick)
-        w->WaitOnlineTimer_Action();
-    EXPECT_TRUE(messages.isEmpty());
-    w->WaitOnlineTimer()->stop();
-    w->WaitOnlineTimer_Action();
-    EXPECT_EQ(messages, QStringList{LocalizeModule::kConnectError()});
-    EXPECT_EQ(cw->mRequest, 0);
-    EXPECT_FALSE(w->WaitOnlineTimer()->isActive());
+    ASSERT_NO_FATAL_FAILURE(expectWaitGivesUpOnTick161(w, messages, cw));
 }
 
 TEST_F(ProgramRunTest, OnlineWaitEndsAsSoonAsTheLinkGivesUp)
 {
-    boardsim::Rule silent;
-    silent.withhold = true;
-    sim.setRule("*", silent);
+    silenceBoard(sim);
     CMDModule::gServoInited = false;
     CMDModule::gOnlineInited = false;
     w->TestField()->Text("WAIT(5)\r\n");
     w->DoExecute();
-    ASSERT_EQ(cw->mRequest, 1000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->WaitOnlineTimer()->isActive(); }, 10000));
-    QTest::qWait(50);
-    EXPECT_EQ(cw->mRequest, 0);
-    ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
-    EXPECT_TRUE(messages[0].contains("does not answer")) << messages[0].toStdString();
+    ASSERT_NO_FATAL_FAILURE(expectWaitEndsWithTheLink(w, messages, cw, sim));
     EXPECT_TRUE(w->mExecuteItem->isEnabled());
-    for (const boardsim::Frame &f : sim.frames())
-        EXPECT_NE(f.letters, QByteArray("IP"));
 }
 
 TEST_F(ProgramRunTest, TransferModeRunsAndErasesTheSelectedSlot)

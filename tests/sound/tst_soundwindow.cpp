@@ -6,6 +6,7 @@
 #include "board/ControllerWindow.h"
 #include "board/USBNotificationClass.h"
 #include "boardsim/BoardSim.h"
+#include "OnlineWaitChecks.h"
 #include "compiler/ProgClass.h"
 #include "platform/SoundFile.h"
 #include "platform/Speech.h"
@@ -290,9 +291,7 @@ TEST_F(SoundBoardTest, FileSixRunsTheCompiledProgramInSlotTwo)
 
 TEST_F(SoundBoardTest, OnlineWaitGivesUpAfterFortySecondsOnASilentBoard)
 {
-    boardsim::Rule silent;
-    silent.withhold = true;
-    sim.setRule("*", silent);
+    silenceBoard(sim);
     CMDModule::gServoInited = false;
     CMDModule::gOnlineInited = false;
     w->fnumPM()->setCurrentIndex(1);
@@ -301,15 +300,7 @@ TEST_F(SoundBoardTest, OnlineWaitGivesUpAfterFortySecondsOnASilentBoard)
     EXPECT_EQ(CMDModule::gSpeed, 0);
     EXPECT_EQ(QKModule::gTQMBInfo, QByteArray("dummy"));
     EXPECT_TRUE(w->WaitOnlineTimer()->isActive());
-    w->WaitOnlineTimer()->stop();
-    for (int tick = 1; tick <= 160; ++tick)
-        w->WaitOnlineTimer_Action();
-    EXPECT_TRUE(messages.isEmpty());
-    w->WaitOnlineTimer()->stop();
-    w->WaitOnlineTimer_Action();
-    EXPECT_EQ(messages, QStringList{LocalizeModule::kConnectError()});
-    EXPECT_EQ(cw->mRequest, 0);
-    EXPECT_FALSE(w->WaitOnlineTimer()->isActive());
+    ASSERT_NO_FATAL_FAILURE(expectWaitGivesUpOnTick161(w, messages, cw));
     QTest::qWait(100);
     for (const boardsim::Frame &f : sim.frames())
         EXPECT_NE(f.letters, QByteArray("IP"));
@@ -317,22 +308,12 @@ TEST_F(SoundBoardTest, OnlineWaitGivesUpAfterFortySecondsOnASilentBoard)
 
 TEST_F(SoundBoardTest, OnlineWaitEndsAsSoonAsTheLinkGivesUp)
 {
-    boardsim::Rule silent;
-    silent.withhold = true;
-    sim.setRule("*", silent);
+    silenceBoard(sim);
     CMDModule::gServoInited = false;
     CMDModule::gOnlineInited = false;
     w->fnumPM()->setCurrentIndex(1);
     w->playBB_Action();
-    ASSERT_EQ(cw->mRequest, 1000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->WaitOnlineTimer()->isActive(); }, 10000));
-    QTest::qWait(50);
-    EXPECT_EQ(cw->mRequest, 0);
-    // The link's box only, which says what to do.
-    ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
-    EXPECT_TRUE(messages[0].contains("does not answer")) << messages[0].toStdString();
-    for (const boardsim::Frame &f : sim.frames())
-        EXPECT_NE(f.letters, QByteArray("IP"));
+    ASSERT_NO_FATAL_FAILURE(expectWaitEndsWithTheLink(w, messages, cw, sim));
 }
 
 TEST_F(SoundBoardTest, ProgramWaitsForTheOnlineSequenceThenRuns)
