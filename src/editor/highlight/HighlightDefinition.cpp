@@ -7,6 +7,7 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 HighlightDefinition::HighlightDefinition()
@@ -256,9 +257,18 @@ void HighlightDefinition::styleScanned(const QString &text, bool caseless, std::
     if (remembered) {
         const QStringView old(mScanMemo.text);
         const qsizetype shorter = std::min(old.size(), n);
-        while (same < shorter && old[same] == view[same])
+        // Eight characters at a time, then one by one.
+        constexpr qsizetype block = 8;
+        const char16_t *o = old.utf16();
+        const char16_t *v = view.utf16();
+        while (same + block <= shorter && std::memcmp(o + same, v + same, block * sizeof(char16_t)) == 0)
+            same += block;
+        while (same < shorter && o[same] == v[same])
             ++same;
-        while (tail < shorter - same && old[old.size() - 1 - tail] == view[n - 1 - tail])
+        while (tail + block <= shorter - same &&
+               std::memcmp(o + old.size() - tail - block, v + n - tail - block, block * sizeof(char16_t)) == 0)
+            tail += block;
+        while (tail < shorter - same && o[old.size() - 1 - tail] == v[n - 1 - tail])
             ++tail;
         shift = n - old.size();
         before = &mScanMemo.steps;
