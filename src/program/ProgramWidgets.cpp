@@ -61,6 +61,24 @@ WindowSplitter::WindowSplitter(QWidget *parent) : QWidget(parent)
 void WindowSplitter::AddControl(QWidget *control, bool before)
 {
     (before ? mBefore : mAfter).append(control);
+    if (!before && mAfter.size() == 1 && control) {
+        mGapToAfter = topOf(control) - y();
+        control->installEventFilter(this);
+    }
+}
+
+int WindowSplitter::topOf(const QWidget *control) const
+{
+    // The control's top in the bar's own parent, whichever page holds it.
+    const QWidget *top = window();
+    return control->mapTo(top, QPoint()).y() - parentWidget()->mapTo(top, QPoint()).y();
+}
+
+bool WindowSplitter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Move && !mAfter.isEmpty() && watched == mAfter.first().data())
+        move(x(), topOf(mAfter.first()) - mGapToAfter);
+    return QWidget::eventFilter(watched, event);
 }
 
 void WindowSplitter::moveBy(int dy)

@@ -37,6 +37,8 @@ private:
 
 // A horizontal bar: dragging it by dy grows the controls above it and moves down and
 // shrinks the controls below it (never below zero height), then reports SplitterMoved.
+// When the first control below it is moved by anything else (the window is resized), the
+// bar follows at the distance it had when that control was added.
 class WindowSplitter : public QWidget {
     Q_OBJECT
 public:
@@ -52,11 +54,15 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    int topOf(const QWidget *control) const;
+
     QList<QPointer<QWidget>> mBefore;
     QList<QPointer<QWidget>> mAfter;
     int mPressY = 0;
+    int mGapToAfter = 0;  // from the bar's top to the first control below it
 };
 
 // Keeps each registered control at its designed distance from the edges it is locked to

@@ -790,3 +790,24 @@ TEST_F(ProgramWindowTest, SplitterTradesHeightBetweenEditorAndResultList)
     EXPECT_EQ(w->TestField()->height(), dividedAt);
     EXPECT_EQ(w->TestField()->width(), editor.width() + 50);
 }
+
+TEST_F(ProgramWindowTest, SplitterStaysBetweenEditorAndResultListWhenTheWindowIsResized)
+{
+    // A screen lower than the designed window makes it shorter: the result list moves up
+    // with the bottom edge, and the bar must go with it instead of covering its first row.
+    open();
+    auto topIn = [&](QWidget *c) { return c->mapTo(w, QPoint()).y(); };
+    for (int dh : {-40, 60, -120}) {
+        SCOPED_TRACE(dh);
+        w->resize(w->width(), w->height() + dh);
+        QCoreApplication::processEvents();
+        const int barTop = topIn(w->tfws());
+        EXPECT_LE(barTop + w->tfws()->height(), topIn(w->rlb()));
+        EXPECT_GE(barTop, topIn(w->TestField()) + w->TestField()->height());
+    }
+    // Dragging after a resize still trades height between the two.
+    const int listTop = topIn(w->rlb());
+    w->tfws()->moveBy(-30);
+    EXPECT_EQ(topIn(w->rlb()), listTop - 30);
+    EXPECT_LE(topIn(w->tfws()) + w->tfws()->height(), topIn(w->rlb()));
+}
