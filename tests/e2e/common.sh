@@ -67,3 +67,25 @@ quit_program() {
   wait "$program" || status=$?
   [ "$status" -eq 0 ] || fail "the program ended with status $status: $(cat "$work/program.log")"
 }
+
+# A first run writes the preferences; the second copy starts with them naming the
+# simulator's port.
+start_on_simulator() {
+  start_program
+  quit_program
+  [ -f "$prefs" ] || fail "no Prefer.txt after the first run"
+  sed -i "s|^PortName=.*|PortName=$pty|" "$prefs"
+  start_program
+}
+
+# Presses a button of the controller window's launcher and prints the window it opens.
+# $1: the button's height above the window's bottom edge (Pose Editor 143, Motion Editor
+# 118, Program Editor 93); $2: the title of the window it opens.
+open_from_launcher() {
+  local height window
+  height=$(xdotool getwindowgeometry --shell "$controller" | sed -n 's/^HEIGHT=//p')
+  xdotool mousemove --window "$controller" 85 $((height - $1)) click 1
+  window=$(find_window "$2")
+  [ -n "$window" ] || fail "the ${2,,} did not open"
+  echo "$window"
+}

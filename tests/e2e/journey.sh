@@ -13,23 +13,14 @@ source "$(dirname "$0")/common.sh" "$1"
 frames_after() { tail -n +"$1" "$work/sim.log" | awk 'NF == 3 { print $2, $3 }'; }
 hex() { printf '%s' "$1" | od -An -tx1 | tr -d ' \n'; }
 
-# A first run writes the preferences; then they name the simulator's port.
-start_program
-quit_program
-[ -f "$prefs" ] || fail "no Prefer.txt after the first run"
-sed -i "s|^PortName=.*|PortName=$pty|" "$prefs"
-start_program
+start_on_simulator
 
 # Without a window manager every window opens at 0,0: the script sets them side by side.
 # The launcher's buttons: Pose Editor, Motion Editor and Program Editor.
-xdotool mousemove --window "$controller" 85 141 click 1
-pose=$(find_window "Pose Editor")
-[ -n "$pose" ] || fail "the pose editor did not open"
+pose=$(open_from_launcher 143 "Pose Editor")
 xdotool windowmove "$pose" 180 0
 sleep 0.8
-xdotool mousemove --window "$controller" 85 166 click 1
-motion=$(find_window "Motion Editor")
-[ -n "$motion" ] || fail "the motion editor did not open"
+motion=$(open_from_launcher 118 "Motion Editor")
 xdotool windowmove "$motion" 870 0
 sleep 0.8
 
@@ -57,9 +48,7 @@ send_keys "$motion" ctrl+c
 sleep 1
 
 # ---- 3. pasted into a new program, checked and saved ----
-xdotool mousemove --window "$controller" 85 191 click 1
-editor=$(find_window "Program Editor")
-[ -n "$editor" ] || fail "the program editor did not open"
+editor=$(open_from_launcher 93 "Program Editor")
 xdotool windowmove "$editor" 100 60
 sleep 1
 xdotool mousemove --window "$editor" 600 300 click 1

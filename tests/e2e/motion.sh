@@ -9,18 +9,8 @@ set -euo pipefail
 
 source "$(dirname "$0")/common.sh" "$1"
 
-# A first run writes the preferences; then they name the simulator's port.
-start_program
-quit_program
-[ -f "$prefs" ] || fail "no Prefer.txt after the first run"
-sed -i "s|^PortName=.*|PortName=$pty|" "$prefs"
-
-start_program
-eval "$(xdotool getwindowgeometry --shell "$controller")"
-# The launcher button "Pose Editor" (the second, 110 pixels down the 265-pixel content).
-xdotool mousemove --window "$controller" 85 $((HEIGHT - 143)) click 1
-pose=$(find_window "Pose Editor")
-[ -n "$pose" ] || fail "the pose editor did not open"
+start_on_simulator
+pose=$(open_from_launcher 143 "Pose Editor")
 sleep 1
 
 # ---- 1. Add: the first item of the pose editor's toolbar ----

@@ -14,18 +14,8 @@ source "$(dirname "$0")/common.sh" "$1"
 
 # Without a window manager nothing gives the focus back when a window closes (the check's
 # progress window): a manager would give it to the editor, so the script does.
-# A first run writes the preferences; then they name the simulator's port.
-start_program
-quit_program
-[ -f "$prefs" ] || fail "no Prefer.txt after the first run"
-sed -i "s|^PortName=.*|PortName=$pty|" "$prefs"
-
-start_program
-eval "$(xdotool getwindowgeometry --shell "$controller")"
-# The launcher button "Program Editor" (the fourth, 160 pixels down the 265-pixel content).
-xdotool mousemove --window "$controller" 85 $((HEIGHT - 93)) click 1
-editor=$(find_window "Program Editor")
-[ -n "$editor" ] || fail "the program editor did not open"
+start_on_simulator
+editor=$(open_from_launcher 93 "Program Editor")
 sleep 1
 eval "$(xdotool getwindowgeometry --shell "$editor")"
 edW=$WIDTH; edH=$HEIGHT
