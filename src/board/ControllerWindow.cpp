@@ -285,6 +285,13 @@ void ControllerWindow::MySerial_ErrorOccurred()
     SetOnlineIndicator(true);
 }
 
+void ControllerWindow::reportFailedAction(uint64_t mark, QWidget *parent)
+{
+    Platform::beep();
+    if (!toldSince(mark))
+        Platform::message(LocalizeModule::kConnectError(), parent);
+}
+
 bool ControllerWindow::boardOnline() const
 {
     return mConnected && mSerial->isOpen() && mBoardAnswered && !QKModule::gTQMBInfo.isEmpty();

@@ -146,6 +146,9 @@ public:
         return mToldCount;
     }
     bool toldSince(uint64_t mark) const { return mToldCount != mark; }
+    // The action started at `mark` failed on the link: a beep, and the general "can't
+    // connect" box over parent only when the link has not said why since.
+    void reportFailedAction(uint64_t mark, QWidget *parent);
 
     // The picture the connection indicator shows ("" until the first status is known).
     QString indicatorPicture() const { return mIndicatorPicture; }

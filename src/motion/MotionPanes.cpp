@@ -476,10 +476,7 @@ void MotionWindow::DoExecute()
     QPointer<MotionWindow> self(this);
     const uint64_t told = cw->userAction();
     if (!cw->CheckConnect()) {
-        Platform::beep();
-        // The link's own message says what went wrong; one box is enough.
-        if (!cw->toldSince(told))
-            Platform::message(LocalizeModule::kConnectError(), this);
+        cw->reportFailedAction(told, this);
         return;
     }
     ButtonEnableDisable(true);

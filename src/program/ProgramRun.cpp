@@ -145,11 +145,7 @@ void ProgramWindow::DoExecute()
     CMDModule::gOnlineInited = false;
     const uint64_t told = cw->userAction();
     if (!cw->CheckConnect()) {
-        // The link's own message says what went wrong; one box is enough.
-        if (cw->toldSince(told))
-            Platform::beep();
-        else
-            showError(LocalizeModule::kConnectError());
+        cw->reportFailedAction(told, this);
         return;
     }
     if (mTransferMode) {
@@ -223,10 +219,8 @@ void ProgramWindow::DoDeleteFile()
             row->setText(1, QString());
             row->setText(2, QString());
             DoTransListWrite();
-        } else if (cw->toldSince(told)) {
-            Platform::beep();  // the link's own message says what went wrong
         } else {
-            showError(LocalizeModule::kConnectError());
+            cw->reportFailedAction(told, this);
         }
     }
     ButtonEnableDisable();

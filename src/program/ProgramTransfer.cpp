@@ -320,10 +320,8 @@ void ProgramWindow::TransferBtn_Action()
         showError(QStringLiteral("The transfer into slot %1 stopped before its end, so the slot may hold an "
                                  "incomplete program. Check the connection and transfer the program again.")
                       .arg(row + TransferList::kFirstSlot));
-    } else if (cw->toldSince(told)) {
-        Platform::beep();  // the link's own message says what went wrong
     } else {
-        showError(LocalizeModule::kConnectError());
+        cw->reportFailedAction(told, this);
     }
     tlb_Change();
 }
@@ -357,10 +355,7 @@ void ProgramWindow::IRCodeRegistBB_Action()
         return;  // a reply came at once
     if (cw->mRequest != 230) {
         endIRLearning();
-        if (cw->toldSince(told))
-            Platform::beep();  // the link's own message says what went wrong
-        else
-            showError(LocalizeModule::kConnectError());
+        cw->reportFailedAction(told, this);
         return;
     }
     mIRWatchStep = cw->mStep;

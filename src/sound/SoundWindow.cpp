@@ -417,10 +417,7 @@ void SoundWindow::DoExecute()
         prog.CompileExecute(mSoundPlayCode);
         cw->Cmd_Execute(prog);
     } else {
-        Platform::beep();
-        // The link's own message says what went wrong; one box is enough.
-        if (!cw->toldSince(told))
-            Platform::message(LocalizeModule::kConnectError(), this);
+        cw->reportFailedAction(told, this);
     }
 }
 

@@ -56,8 +56,9 @@ TEST(CaretBlinker, KeysKeepTheCaretShownAndBlinkingGoesOnAfterThem)
         widestGap = std::max(widestGap, clock.elapsed() - last);
         last = clock.elapsed();
     }
-    if (widestGap < 80)
+    if (widestGap < 80) {
         EXPECT_EQ(owner.redraws, 0);
+    }
     const int whileTyping = owner.redraws;
     QTest::qWait(400);
     EXPECT_GE(owner.redraws - whileTyping, 2);
