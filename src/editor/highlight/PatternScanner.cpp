@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -587,13 +588,26 @@ PatternScanner::PatternScanner(const QStringList &alternatives)
 
 bool PatternScanner::usableOn(QStringView subject)
 {
-    // Without an early exit the loop runs over several characters at a time.
+    // Four units at a time: a unit is a surrogate when its top five bits are 11011, that is
+    // when (unit & F800) ^ D800 is zero, found with the zero-lane test on 16-bit lanes.
     const char16_t *p = subject.utf16();
     const qsizetype n = subject.size();
-    bool surrogate = false;
-    for (qsizetype i = 0; i < n; ++i)
-        surrogate |= (p[i] & 0xF800u) == 0xD800u;
-    return !surrogate;
+    qsizetype i = 0;
+    constexpr uint64_t top = 0xF800F800F800F800ull;
+    constexpr uint64_t surrogate = 0xD800D800D800D800ull;
+    constexpr uint64_t ones = 0x0001000100010001ull;
+    constexpr uint64_t highs = 0x8000800080008000ull;
+    for (; i + 4 <= n; i += 4) {
+        uint64_t v;
+        std::memcpy(&v, p + i, sizeof v);
+        v = (v & top) ^ surrogate;
+        if ((v - ones) & ~v & highs)
+            return false;
+    }
+    for (; i < n; ++i)
+        if ((p[i] & 0xF800u) == 0xD800u)
+            return false;
+    return true;
 }
 
 bool PatternScanner::find(QStringView subject, qsizetype from, bool caseless, Match &match) const

@@ -17,6 +17,11 @@ CaretBlinker::Mode CaretBlinker::mode() const
 
 void CaretBlinker::setMode(Mode mode)
 {
+    if (mode == Mode::Multiple && isActive() && !isSingleShot()) {
+        // Already blinking (every caret move asks again): the phase starts from now.
+        Reset();
+        return;
+    }
     mResetAt = -1;
     if (mode == Mode::Off) {
         stop();

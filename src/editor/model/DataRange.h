@@ -7,7 +7,9 @@
 
 #include <QImage>
 #include <QString>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 // An RGB colour as 0xRRGGBB; 0 (black) means "no background" for segments.
@@ -108,6 +110,15 @@ struct StyledRun {
     bool underline() const { return flags & Underline; }
     bool hasBackground() const { return flags & HasBackground; }
     int32_t end() const { return offset + length; }
+    // Same kind, colours and style (read as whole words: cheaper than field by field).
+    bool sameLook(const StyledRun &other) const
+    {
+        uint32_t a[2], b[2];
+        static_assert(offsetof(StyledRun, backgroundColor) == 12 && sizeof(Color) == 4);
+        std::memcpy(a, reinterpret_cast<const char *>(this) + 8, sizeof a);
+        std::memcpy(b, reinterpret_cast<const char *>(&other) + 8, sizeof b);
+        return a[0] == b[0] && a[1] == b[1];
+    }
     static StyledRun make(int32_t offset, int32_t length, int32_t type, Color textColor, Color backgroundColor,
                           bool bold, bool italic, bool underline)
     {

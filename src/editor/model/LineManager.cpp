@@ -311,6 +311,7 @@ void LineManager::replace(CharOffset offset, int32_t length, const QString &text
     if (!rebuild && length == 0 && inserted == 1 && text != lineEnding) {
         RemoveLineSymbols(lineIndex, lineIndex);
         TextLine &line = lineAt(lineIndex);
+        line.noteEdit(offset - mStarts.start(lineIndex), 0, 1);
         mStarts.insertText(lineIndex, 1);
         countLength(line.Length(), -1);
         countLength(line.Length() + 1, 1);
@@ -320,6 +321,7 @@ void LineManager::replace(CharOffset offset, int32_t length, const QString &text
     } else if (!rebuild && length == 1 && inserted == 0) {
         RemoveLineSymbols(lineIndex, lineIndex);
         TextLine &line = lineAt(lineIndex);
+        line.noteEdit(offset - mStarts.start(lineIndex), 1, 0);
         mStarts.insertText(lineIndex, -1);
         countLength(line.Length(), -1);
         countLength(line.Length() - 1, 1);

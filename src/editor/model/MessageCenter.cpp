@@ -39,10 +39,21 @@ void dropQueueTimer()
 
 }  // namespace
 
+void Message::AddInfo(int32_t key, const QVariant &value)
+{
+    auto it = std::find_if(info.begin(), info.end(), [key](const auto &entry) { return entry.first >= key; });
+    if (it != info.end() && it->first == key)
+        it->second = value;
+    else
+        info.insert(it, {key, value});
+}
+
 QVariant Message::Info(int32_t key) const
 {
-    auto it = info.find(key);
-    return it == info.end() ? QVariant() : it->second;
+    for (const auto &[k, value] : info)
+        if (k == key)
+            return value;
+    return QVariant();
 }
 
 QString Message::ToString() const
@@ -93,14 +104,14 @@ void unregisterReceiver(MessageReceiver *receiver)
 
 void sendMessage(Message &message)
 {
-    std::vector<MessageReceiver *> receivers;
+    QVarLengthArray<MessageReceiver *, 4> receivers;
     {
         Bus &b = bus();
         std::lock_guard lock(b.mutex);
         auto it = b.messages.find(message.MessageType());
         if (it == b.messages.end())
             return;
-        receivers = it->second;
+        receivers.append(it->second.data(), qsizetype(it->second.size()));
     }
     for (MessageReceiver *r : receivers)
         r->receiveMessage(message);

@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVarLengthArray>
 #include <QVariant>
 #include <cstdint>
 #include <map>
@@ -21,7 +22,7 @@ public:
     Message(const void *type, const void *sender) : type(type), messageSender(sender) {}
 
     // Sets the entry, replacing one of the same key.
-    void AddInfo(int32_t key, const QVariant &value) { info[key] = value; }
+    void AddInfo(int32_t key, const QVariant &value);
     // An invalid QVariant when there is no such entry.
     QVariant Info(int32_t key) const;
     int32_t InfoCount() const { return int32_t(info.size()); }
@@ -35,7 +36,9 @@ protected:
     const void *messageSender;
 
 private:
-    std::map<int32_t, QVariant> info;
+    // Ordered by key. A message carries a code and one or two arguments: they live inside it,
+    // so sending one costs no allocation.
+    QVarLengthArray<std::pair<int32_t, QVariant>, 4> info;
 };
 
 using MessagePtr = std::shared_ptr<Message>;

@@ -1,6 +1,7 @@
 #include "editor/model/TextLine.h"
 
 #include <array>
+#include <limits>
 
 TextLine::TextLine(int32_t offset, int32_t length, int32_t delimiterLength_, int32_t tabWidth, int32_t indent_,
                    int32_t isContinuedFromLine_)
@@ -28,39 +29,92 @@ QString TextLine::text(const GapBuffer &buffer, int32_t from, int32_t count) con
 HighlightContextPtr TextLine::Highlight(IHighlightDefinition *definition, const GapBuffer &buffer,
                                         const HighlightContextPtr &previousContext, Color defaultColor)
 {
-    words.clear();
     placeholders.clear();
     LineSymbols.reset();
     highlighted = false;
-    if (Length() == 0)
+    if (Length() == 0) {
+        words.clear();
+        noteColoured();
         return nullptr;
+    }
     if (!definition) {
         ParseLine(buffer, defaultColor);
         return nullptr;
     }
-    const QString lineText = text(buffer, Offset(), Length());
-    // The trailing CR makes the definition close whatever the last token is; its own
-    // line-end run is dropped again.
+    // The line's text and a trailing CR in one string kept for the thread: the CR makes the
+    // definition close whatever the last token is; its own line-end run is dropped again.
+    static thread_local QString lineText;
+    lineText.resize(0);
+    lineText.reserve(Length() + 1);
+    buffer.forEachPiece(Offset(), Length(), [](QStringView piece) { lineText.append(piece); });
+    lineText.append(QChar(0x0D));
     // The runs are collected in a list kept for the thread and copied at their exact size.
     static thread_local std::vector<StyledRun> collected;
     collected.clear();
-    Context = definition->Highlight(lineText + QChar(0x0D), collected, placeholders, previousContext);
+    Context = definition->Highlight(lineText, collected, placeholders, previousContext);
     if (!collected.empty())
         collected.pop_back();
+    carryWidths(words, collected);
     if (words.capacity() == collected.size())
         words.assign(collected.begin(), collected.end());
     else
         std::vector<StyledRun>(collected.begin(), collected.end()).swap(words);
     if (collected.capacity() > 4096)
         std::vector<StyledRun>().swap(collected);
+    lineText.chop(1);
     LineSymbols = definition->ScanSymbols(lineText);
+    if (lineText.capacity() > 4096)
+        lineText = QString();
     highlighted = true;
+    noteColoured();
     return Context;
+}
+
+void TextLine::noteEdit(int32_t column, int32_t removed, int32_t inserted)
+{
+    if (mNotedLength != Length()) {
+        mNotedLength = -1;
+        return;
+    }
+    mKeptHead = std::min(mKeptHead, column);
+    mKeptTail = std::min(mKeptTail, Length() - column - removed);
+    mNotedLength = Length() - removed + inserted;
+}
+
+void TextLine::noteColoured()
+{
+    mKeptHead = mKeptTail = std::numeric_limits<int32_t>::max();
+    mColouredLength = mNotedLength = Length();
+}
+
+void TextLine::carryWidths(const std::vector<StyledRun> &old, std::vector<StyledRun> &fresh) const
+{
+    if (old.empty() || mNotedLength != Length() || mColouredLength < 0 || mKeptHead < 0 || mKeptTail < 0)
+        return;
+    // Before the edits the runs match one for one as long as the scan found the same tokens;
+    // after them the same from the end, shifted by the change in length.
+    auto same = [](const StyledRun &a, const StyledRun &b, int32_t shift) {
+        return a.offset == b.offset + shift && a.length == b.length && a.sameLook(b);
+    };
+    const size_t n = std::min(old.size(), fresh.size());
+    size_t head = 0;
+    for (; head < n && fresh[head].end() <= mKeptHead && same(fresh[head], old[head], 0); ++head)
+        fresh[head].width = old[head].width;
+    const int32_t shift = Length() - mColouredLength;
+    const int64_t tailStart = int64_t(Length()) - mKeptTail;
+    for (size_t k = 1; k <= n - head; ++k) {
+        StyledRun &f = fresh[fresh.size() - k];
+        const StyledRun &o = old[old.size() - k];
+        if (f.offset < tailStart || !same(f, o, shift))
+            break;
+        f.width = o.width;
+    }
 }
 
 void TextLine::ParseLine(const GapBuffer &buffer, Color defaultColor)
 {
-    words.clear();
+    std::vector<StyledRun> old;
+    old.swap(words);
     const QString t = text(buffer, Offset(), Length());
     const int32_t n = int32_t(t.size());
     auto add = [this, defaultColor](int32_t offset, int32_t length, int32_t type) {
@@ -93,6 +147,8 @@ void TextLine::ParseLine(const GapBuffer &buffer, Color defaultColor)
     if (prevEnd < n)
         add(prevEnd, n - prevEnd, TextSegment::Text);
     words.shrink_to_fit();
+    carryWidths(old, words);
+    noteColoured();
 }
 
 void TextLine::addRun(int32_t offset, int32_t length, int32_t type, Color textColor)

@@ -43,6 +43,9 @@ public:
     TextLineAttributesPtr getAttributes();
     void setAttributes(const TextLineAttributesPtr &attributes);
     void TabWidth(int32_t n);
+    // Called before the table changes the line's length for one character typed or deleted
+    // in place: the runs' widths before and after the edit stay good for the next colouring.
+    void noteEdit(int32_t column, int32_t removed, int32_t inserted);
     int32_t TotalWidth() const { return int32_t(Width); }
     int32_t ScreenWidth() const { return int32_t(Width); }
     int32_t VisualIndent(bool indentVisually) const { return indentVisually ? mIndent : 0; }
@@ -95,6 +98,13 @@ protected:
     // Font (a hash of its name) and size the runs' widths were measured in.
     size_t mRunFont = 0;
     int32_t mRunSize = 0;
+    // Since the last colouring: the characters at the start and at the end that no noted edit
+    // touched, the length then, and the length the noted edits leave (-1: not known, so a
+    // length changed in another way never passes for an untouched line).
+    int32_t mKeptHead = 0;
+    int32_t mKeptTail = 0;
+    int32_t mColouredLength = -1;
+    int32_t mNotedLength = -1;
 
 private:
     friend class LineManager;
@@ -107,6 +117,9 @@ private:
     TextPlaceholderPtr placeholderAt(int32_t offset) const;
     // Forgets the measured widths when the font or size differs from the one they were measured in.
     void checkRunWidths(const Graphics &g);
+    // Gives the new runs the widths of old runs over text no edit touched since the last colouring.
+    void carryWidths(const std::vector<StyledRun> &old, std::vector<StyledRun> &fresh) const;
+    void noteColoured();
     void addRun(int32_t offset, int32_t length, int32_t type, Color textColor);
 
     int32_t mBlockIndent = 0;

@@ -259,34 +259,41 @@ float TextLine::TextWidth(const GapBuffer &buffer, Graphics &g, bool invisible, 
     checkRunWidths(g);
     float sum = 0;
     for (StyledRun &s : words) {
-        int32_t counted = s.length;
-        QString measured;
-        switch (s.type) {
-        case TextSegment::Space:
-            measured = QStringLiteral(" ");
-            break;
-        case TextSegment::Tab:
-            measured = TABCHAR;
-            break;
-        case TextSegment::LineEnd:
-            // Measured as a space although painted as a pilcrow.
-            measured = invisible ? QStringLiteral(" ") : QString();
-            break;
-        case TextSegment::Placeholder:
-            measured = displayString(buffer, s, invisible);
-            break;
-        default:
-            if (upTo < s.end())
-                counted = upTo - s.offset;
-            measured = text(buffer, Offset() + s.offset, counted);
-            break;
-        }
-        float w;
-        if (s.width < 0 || counted < s.length) {
+        const bool textKind = s.type != TextSegment::Space && s.type != TextSegment::Tab &&
+                              s.type != TextSegment::LineEnd && s.type != TextSegment::Placeholder;
+        const int32_t counted = textKind && upTo < s.end() ? upTo - s.offset : s.length;
+        const bool whole = counted == s.length;
+        float w = s.width;
+        if (w < 0 || !whole) {
+            // The caret's run is measured in part on every key: in a string kept for it.
+            static thread_local QString measured;
+            measured.resize(0);
+            switch (s.type) {
+            case TextSegment::Space:
+                measured.append(QLatin1Char(' '));
+                break;
+            case TextSegment::Tab:
+                measured.append(TABCHAR);
+                break;
+            case TextSegment::LineEnd:
+                // Measured as a space although painted as a pilcrow.
+                if (invisible)
+                    measured.append(QLatin1Char(' '));
+                break;
+            case TextSegment::Placeholder:
+                measured.append(displayString(buffer, s, invisible));
+                break;
+            default:
+                buffer.forEachPiece(Offset() + s.offset, counted, [](QStringView piece) { measured.append(piece); });
+                break;
+            }
             applyStyle(g, s.bold(), s.italic(), s.underline());
             w = float(g.stringWidth(measured));
-        } else {
-            w = s.width;
+            if (measured.capacity() > 4096)
+                measured = QString();
+            // Kept as painting would keep it; a line end's width depends on what is shown.
+            if (whole && s.type != TextSegment::LineEnd)
+                s.width = w;
         }
         sum += w;
         if (s.end() >= upTo)

@@ -31,6 +31,7 @@ public:
     using CustomEditField::hasFocus;
     using CustomEditField::typing;
     using CustomEditField::XYAtCharPos;
+    using CustomEditField::XposForOffset;
     using CustomEditField::TextHeight;
     using CustomEditField::SelectedTextDragImage;
     using CustomEditField::IsBlockChar;

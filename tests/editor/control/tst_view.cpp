@@ -116,6 +116,70 @@ TEST_F(FieldTest, ATypedKeyColoursItsLineAtOnceAndARegionItOpensReachesTheLinesB
     field->SyntaxDefinition(nullptr);
 }
 
+// A key recolours its line; the widths measured for the runs before and after the edit are
+// kept, the rest measured afresh. Every caret position must then measure as in a field that
+// was given the edited text from the start.
+TEST_F(FieldTest, AKeyKeepsTheWidthsOfTheRunsItLeftAlone)
+{
+    QFile file(QStringLiteral(ZORVANE_SOURCE_RESOURCES) + QStringLiteral("/TQMBScript.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    auto def = std::make_shared<HighlightDefinition>();
+    ASSERT_TRUE(def->LoadFromXmlText(QString::fromUtf8(file.readAll())));
+    const QString line = QStringLiteral("MOVE(100,-200,0) ;walk the robot");
+    auto load = [&def](TestField &f, const QString &text) {
+        QSignalSpy done(&f, &CustomEditField::HighlightingComplete);
+        f.Text(text + QStringLiteral("\rWAIT(200)"));
+        f.SyntaxDefinition(def);
+        ASSERT_TRUE(done.wait(10000) || done.count() > 0);
+        f.grab();  // painting measures every run
+    };
+    struct Case {
+        int column;
+        const char *typed;  // then as many Backspaces as given
+        int backspaces;
+        const char *result;
+    };
+    const Case cases[] = {
+        {0, "x", 0, "xMOVE(100,-200,0) ;walk the robot"},
+        {3, "x", 0, "MOVxE(100,-200,0) ;walk the robot"},
+        {5, "7", 0, "MOVE(7100,-200,0) ;walk the robot"},
+        {9, "x", 0, "MOVE(100,x-200,0) ;walk the robot"},
+        {16, " ", 0, "MOVE(100,-200,0)  ;walk the robot"},
+        {32, "!", 0, "MOVE(100,-200,0) ;walk the robot!"},
+        {1, "", 1, "OVE(100,-200,0) ;walk the robot"},
+        {6, "", 1, "MOVE(00,-200,0) ;walk the robot"},
+        {10, "", 1, "MOVE(100,200,0) ;walk the robot"},
+        {18, "", 1, "MOVE(100,-200,0) walk the robot"},
+        {32, "", 1, "MOVE(100,-200,0) ;walk the robo"},
+        {5, "ab", 0, "MOVE(ab100,-200,0) ;walk the robot"},
+        {5, "x", 1, "MOVE(100,-200,0) ;walk the robot"},
+        {13, "", 5, "MOVE(100,0) ;walk the robot"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.result);
+        load(*field, line);
+        field->changeSelection(c.column, 0, false);
+        type(QString::fromLatin1(c.typed));
+        for (int i = 0; i < c.backspaces; ++i)
+            key(Qt::Key_Backspace);
+        ASSERT_EQ(field->GetLine(0), QString::fromLatin1(c.result) + QStringLiteral("\r"));
+        field->grab();
+
+        TestField fresh;
+        fresh.resize(field->size());
+        fresh.show();
+        load(fresh, QString::fromLatin1(c.result));
+        const TextLinePtr edited = field->textLine(0);
+        const TextLinePtr expected = fresh.textLine(0);
+        for (int32_t offset = 0; offset <= edited->Length(); ++offset)
+            ASSERT_EQ(field->XposForOffset(edited, offset), fresh.XposForOffset(expected, offset)) << offset;
+        ASSERT_EQ(edited->runs().size(), expected->runs().size());
+        for (size_t i = 0; i < edited->runs().size(); ++i)
+            EXPECT_EQ(edited->runs()[i].width, expected->runs()[i].width) << i;
+    }
+    field->SyntaxDefinition(nullptr);
+}
+
 TEST_F(FieldTest, TheCaretMovesAndMeasuresWhileARunRecoloursItsLine)
 {
     // With visual indentation a run gives the lines lock up between lines, so the caret's

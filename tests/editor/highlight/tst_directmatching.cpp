@@ -109,6 +109,17 @@ TEST(DirectScanner, TakesOnlyPatternsItJudgesAsTheEngineDoes)
     EXPECT_TRUE(PatternScanner::usableOn(QStringLiteral("MOVE ; \u6B69\u304F")));
     EXPECT_FALSE(PatternScanner::usableOn(QStringLiteral("a \U0001F600 b")));
     EXPECT_FALSE(PatternScanner::usableOn(QString(QChar(0xD800))));
+    // A lone surrogate half at every place of a line read several units at a time; the
+    // units just outside the surrogate range are fine.
+    for (const char16_t unit : {char16_t(0xD800), char16_t(0xDBFF), char16_t(0xDC00), char16_t(0xDFFF)}) {
+        for (int at = 0; at < 11; ++at) {
+            QString line(11, QChar(0xD7FF));
+            line[at] = QChar(unit);
+            EXPECT_FALSE(PatternScanner::usableOn(line)) << at << " " << int(unit);
+            line[at] = QChar(0xE000);
+            EXPECT_TRUE(PatternScanner::usableOn(line)) << at;
+        }
+    }
 }
 
 TEST(DirectScanner, FindsWhatTheEngineFinds)

@@ -129,6 +129,72 @@ TEST(Measure, TextWidthPrefixesAndWholeLine)
     EXPECT_EQ(p.g.measured, measured);  // answered from the painted width
 }
 
+// Recolouring after edits in place keeps the widths of runs over text no edit touched since
+// the last colouring and measures the others again: with a proportional font every prefix
+// must measure as on a line that never had widths.
+TEST(Measure, WidthsKeptOverEditsAreThoseOfUntouchedText)
+{
+    QImage image(400, 40, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSize(14);
+    painter.setFont(font);
+    QPainterGraphics g(painter, 400, 40);
+    struct Edit {
+        int32_t column;
+        int32_t removed;
+        const char *inserted;
+    };
+    struct Case {
+        std::vector<Edit> edits;
+        const char *result;
+    } cases[] = {
+        {{{6, 0, "x"}}, "iiii WxWWW mmmm"},
+        {{{5, 1, ""}}, "iiii WWW mmmm"},
+        // Two keys before a colouring: the word keeps its place and length, not its text.
+        {{{1, 0, "W"}, {2, 1, ""}}, "iWii WWWW mmmm"},
+        {{{10, 0, "W"}, {12, 1, ""}}, "iiii WWWW Wmmm"},
+        {{{14, 0, "W"}, {0, 1, ""}}, "iii WWWW mmmmW"},
+        {{{4, 1, ""}, {4, 0, "i"}}, "iiiiiWWWW mmmm"},
+        // A word changed in place, then a key elsewhere: the word is still not carried.
+        {{{1, 0, "W"}, {3, 1, ""}, {11, 0, "x"}}, "iWii WWWW mxmmm"},
+        {{{12, 0, "W"}, {14, 1, ""}, {1, 0, "x"}}, "ixiii WWWW mmWm"},
+    };
+    const QString start = QStringLiteral("iiii WWWW mmmm");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.result);
+        GapBuffer buffer;
+        buffer.setText(start);
+        TextLine line(0, int32_t(start.size()), 0, 4, 0, -1);
+        line.Highlight(nullptr, buffer, nullptr, 0);
+        line.TextWidth(buffer, g, false, line.Length());  // every run measured
+        for (const Edit &e : c.edits) {
+            line.noteEdit(e.column, e.removed, int32_t(qstrlen(e.inserted)));
+            buffer.replace(e.column, e.removed, QString::fromLatin1(e.inserted));
+            line.Length(line.Length() - e.removed + int32_t(qstrlen(e.inserted)));
+        }
+        ASSERT_EQ(buffer.getText(0, buffer.Length()), QString::fromLatin1(c.result));
+        line.Highlight(nullptr, buffer, nullptr, 0);
+
+        TextLine fresh(0, buffer.Length(), 0, 4, 0, -1);
+        fresh.Highlight(nullptr, buffer, nullptr, 0);
+        for (int32_t upTo = 1; upTo <= line.Length(); ++upTo)
+            EXPECT_EQ(line.TextWidth(buffer, g, false, upTo), fresh.TextWidth(buffer, g, false, upTo)) << upTo;
+    }
+
+    // One key measures only the run it changed again.
+    PaintLine p(start);
+    p.line.Highlight(nullptr, p.buffer, nullptr, 0);
+    p.line.TextWidth(p.buffer, p.g, false, p.line.Length());
+    const int before = p.g.measured;
+    p.line.noteEdit(6, 0, 1);
+    p.buffer.replace(6, 0, QStringLiteral("x"));
+    p.line.Length(p.line.Length() + 1);
+    p.line.Highlight(nullptr, p.buffer, nullptr, 0);
+    EXPECT_EQ(p.line.TextWidth(p.buffer, p.g, false, p.line.Length()), 7 * 15);
+    EXPECT_EQ(p.g.measured, before + 1);
+}
+
 TEST(Measure, SegmentUnderX)
 {
     PaintLine p(QStringLiteral("ab cd"));
