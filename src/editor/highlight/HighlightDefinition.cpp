@@ -253,7 +253,13 @@ void HighlightDefinition::styleScanned(const QString &text, bool caseless, std::
     qsizetype tail = 0;  // characters it ends with as before
     qsizetype shift = 0;
     size_t kept = 0;
-    std::vector<qsizetype> lowFrom;  // per earlier step, the lowest position it and all later steps looked at
+    // Per earlier step, the lowest position it and all later steps looked at (a list kept
+    // from an earlier line while the memo is ours).
+    std::vector<qsizetype> lowFrom;
+    if (memoLock.owns_lock())
+        lowFrom.swap(mSpareLowFrom);
+    lowFrom.clear();
+    bool lowFromMade = false;
     if (remembered) {
         const QStringView old(mScanMemo.text);
         const qsizetype shorter = std::min(old.size(), n);
@@ -289,7 +295,8 @@ void HighlightDefinition::styleScanned(const QString &text, bool caseless, std::
             const qsizetype oldFrom = styledTo - shift;
             while (candidate < before->size() && (*before)[candidate].from < oldFrom)
                 ++candidate;
-            if (candidate < before->size() && (*before)[candidate].from == oldFrom && lowFrom.empty()) {
+            if (candidate < before->size() && (*before)[candidate].from == oldFrom && !lowFromMade) {
+                lowFromMade = true;
                 lowFrom.resize(before->size());
                 qsizetype low = std::numeric_limits<qsizetype>::max();
                 for (size_t i = before->size(); i-- > 0;) {
@@ -322,7 +329,11 @@ void HighlightDefinition::styleScanned(const QString &text, bool caseless, std::
     if (n > styledTo)
         appendDefault(segments, int32_t(styledTo), int32_t(n), defaultColor);
     if (memoLock.owns_lock()) {
-        mScanMemo.text = text;
+        // Copied into the memo's own string: sharing the caller's would make the caller copy
+        // its string on its next change.
+        mScanMemo.text.resize(0);
+        mScanMemo.text.append(text);
+        mSpareLowFrom.swap(lowFrom);
         mScanMemo.caseless = caseless;
         mScanMemo.steps.swap(steps);
         mSpareSteps.swap(steps);

@@ -137,6 +137,7 @@ private:
     std::mutex mScanMemoLock;
     ScanMemo mScanMemo;
     std::vector<ScanStep> mSpareSteps;
+    std::vector<qsizetype> mSpareLowFrom;
     QString searchPattern;
     std::vector<HighlightContextPtr> subContexts;
     int subExpressionCount = 0;
