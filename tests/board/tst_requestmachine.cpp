@@ -650,8 +650,11 @@ TEST_F(LinkTest, TransferPacesLinesAndIsNeverInterleaved)
         cw->Cmd_CheckSerial();
         requestsSeen.append(cw->mRequest);
     });
-    // The pacing is timed where the program writes: the simulator's thread may be woken late
-    // for one line and early for the next on a loaded machine.
+    // The port reports a write done at the first pass of the event loop after the bytes went
+    // out, that is inside the pause that follows; on a loaded machine that pass can come a few
+    // milliseconds late, so one gap read from the reports can look that much shorter. The
+    // time from before the first write to each report cannot: it bounds the pacing exactly.
+    // (The simulator's thread may be woken late for one line and early for the next.)
     QElapsedTimer clock;
     clock.start();
     QList<qint64> writtenUs;
@@ -670,15 +673,15 @@ TEST_F(LinkTest, TransferPacesLinesAndIsNeverInterleaved)
     EXPECT_EQ(frames[3].bytes, prog.end);
     EXPECT_EQ(frames[4].bytes, crlf("*C01IP2"));
     EXPECT_EQ(frames[5].letters, QByteArray("MR"));  // the port check, after the start frame
-    // The port reports a write done a moment after it has gone out (within a millisecond),
-    // so the gaps are read with that much slack; the pause itself starts after the write.
-    constexpr qint64 kSignalSlackUs = 1000;
     ASSERT_EQ(writtenUs.size(), 6);
+    constexpr qint64 kLateReportUs = 10000;
     for (int i = 1; i <= 3; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_GE(writtenUs[i] - writtenUs[i - 1], 50000 - kSignalSlackUs);
+        EXPECT_GE(writtenUs[i] - writtenUs[i - 1], 50000 - kLateReportUs);
+        EXPECT_GE(writtenUs[i], 50000 * i) << "every earlier line was followed by its pause";
     }
-    EXPECT_GE(writtenUs[4] - writtenUs[3], 100000 - kSignalSlackUs);
+    EXPECT_GE(writtenUs[4] - writtenUs[3], 100000 - kLateReportUs);
+    EXPECT_GE(writtenUs[4], 3 * 50000 + 100000);
     EXPECT_EQ(requestsSeen, (QList<int>{190, 190}));
 }
 
