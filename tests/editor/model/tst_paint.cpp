@@ -8,6 +8,20 @@
 
 namespace {
 
+// A real painter on an image, its font at 14 points.
+struct PainterSurface {
+    PainterSurface(int width, const QString &family)
+        : image(width, 40, QImage::Format_ARGB32), painter(&image), font(family)
+    {
+        font.setPointSize(14);
+        painter.setFont(font);
+    }
+    QImage image;
+    QPainter painter;
+    QFont font;
+    QPainterGraphics g{painter, image.width(), image.height()};
+};
+
 struct PaintLine {
     explicit PaintLine(const QString &text, int32_t tabWidth = 4) : line(0, int32_t(text.size()), 0, tabWidth, 0, -1)
     {
@@ -134,12 +148,8 @@ TEST(Measure, TextWidthPrefixesAndWholeLine)
 // must measure as on a line that never had widths.
 TEST(Measure, WidthsKeptOverEditsAreThoseOfUntouchedText)
 {
-    QImage image(400, 40, QImage::Format_ARGB32);
-    QPainter painter(&image);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPointSize(14);
-    painter.setFont(font);
-    QPainterGraphics g(painter, 400, 40);
+    PainterSurface surface(400, QStringLiteral("DejaVu Sans"));
+    QPainterGraphics &g = surface.g;
     struct Edit {
         int32_t column;
         int32_t removed;
@@ -271,12 +281,10 @@ TEST(Paint, RealPainterDrawsSomething)
 
 TEST(PainterGraphics, StylesMeasureWithoutTouchingThePainterAndReachItWhenDrawing)
 {
-    QImage image(200, 40, QImage::Format_ARGB32);
-    QPainter painter(&image);
-    QFont plain(QStringLiteral("Monospace"));
-    plain.setPointSize(14);
-    painter.setFont(plain);
-    QPainterGraphics g(painter, 200, 40);
+    PainterSurface surface(200, QStringLiteral("Monospace"));
+    QPainter &painter = surface.painter;
+    QPainterGraphics &g = surface.g;
+    const QFont plain = surface.font;
     QFont bold = plain;
     bold.setBold(true);
     const QString text = QStringLiteral("WWWWWWWW");
