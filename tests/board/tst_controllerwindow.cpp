@@ -59,6 +59,9 @@ protected:
         Platform::setConfirmHook({});
         ControllerWindow::sCompileForRunNow = {};
         App::mQuitting = false;  // a test that quits leaves the program in its quitting state
+        // Closing the last window also posts the application a quit of its own; left waiting,
+        // it would end the first event loop of a later test.
+        QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::Quit);
     }
     void clickLogo(Qt::KeyboardModifiers mods)
     {
