@@ -6,6 +6,7 @@
 #include "app/WindowAccessors.h"
 #include "board/CMDModule.h"
 #include "board/ControllerWindow.h"
+#include "compiler/PrgWin.h"
 #include "library/MotionDataClass.h"
 #include "library/MotionFolderBox.h"
 #include "library/MotionListBox.h"
@@ -101,6 +102,10 @@ protected:
             w->close();
         if (PoseWindow *p = PoseWindow::current())
             p->close();
+        // A compilation's window stays a second after it ends, application-modal: left open,
+        // it would take the keyboard shortcuts of the next test's windows.
+        if (PrgWin::openInstance())
+            EXPECT_TRUE(QTest::qWaitFor([] { return !PrgWin::openInstance(); }, 5000));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         MotionWindow::openDialog = {};
         Platform::setMessageHook({});
