@@ -104,8 +104,9 @@ protected:
             p->close();
         // A compilation's window stays a second after it ends, application-modal: left open,
         // it would take the keyboard shortcuts of the next test's windows.
-        if (PrgWin::openInstance())
+        if (PrgWin::openInstance()) {
             EXPECT_TRUE(QTest::qWaitFor([] { return !PrgWin::openInstance(); }, 5000));
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         MotionWindow::openDialog = {};
         Platform::setMessageHook({});
