@@ -425,13 +425,18 @@ void ControllerWindow::replacing(int32_t next)
     }
 }
 
-void ControllerWindow::startRequest(int32_t code)
+void ControllerWindow::beginRequest(int32_t code)
 {
     replacing(code);
     mRequest = code;
     mStep = 0;
     ++mGeneration;
     ++mRequestsStarted;
+}
+
+void ControllerWindow::startRequest(int32_t code)
+{
+    beginRequest(code);
     DoCMD();
 }
 
@@ -493,11 +498,7 @@ void ControllerWindow::Cmd_CheckSerial()
         return;
     if (!CheckConnect())
         return;
-    replacing(35);
-    mRequest = 35;
-    mStep = 0;
-    ++mGeneration;
-    ++mRequestsStarted;
+    beginRequest(35);
     mSerialCheckTimer->start();
     DoCMD();
 }
@@ -508,11 +509,7 @@ void ControllerWindow::Cmd_PlaySound(const QByteArray &frame)
         return;
     if (!CheckConnect())
         return;
-    replacing(250);
-    mRequest = 250;
-    mStep = 0;
-    ++mGeneration;
-    ++mRequestsStarted;
+    beginRequest(250);
     DoSend(frame);
 }
 

@@ -201,6 +201,9 @@ private:
     bool waitsForReply(int32_t code) const;
     void replyTimedOut();
 
+    // Makes `code` the running request (the one it replaces is told); startRequest also
+    // sends its first frame.
+    void beginRequest(int32_t code);
     void startRequest(int32_t code);
     // Tells the window whose read is still waiting for its reply that `next` replaces it.
     void replacing(int32_t next);

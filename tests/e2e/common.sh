@@ -39,18 +39,7 @@ export ZORVANE_EXTRA_PORTS="$pty"
 # Starts the program and waits for its controller window ($controller). Only one copy runs at
 # a time: the previous one has ended (quit_program), so the window found is this copy's.
 start_program() {
-  "$bin/zorvane" >"$work/program.log" 2>&1 &
-  program=$!
-  pids+=("$program")
-  controller=""
-  local end=$((SECONDS + E2E_WAIT))
-  while [ "$SECONDS" -le "$end" ]; do
-    controller=$(xsearch --onlyvisible --classname zorvane | head -n1 || true)
-    [ -n "$controller" ] && break
-    running "$program" || fail "the program ended at start-up: $(cat "$work/program.log")"
-    sleep 0.1
-  done
-  [ -n "$controller" ] || fail "no controller window appeared"
+  launch_program
   sleep 0.5
 }
 

@@ -48,17 +48,8 @@ prefs="$XDG_CONFIG_HOME/Talvesk Utilities/Zorvane/Prefer.txt"
 definition="$XDG_CONFIG_HOME/Talvesk Utilities/VORTABIN/QKEditor.xml"
 
 start_program() {
-  "$bin/zorvane" >"$work/program.log" 2>&1 &
-  program=$!
-  pids+=("$program")
-  window=""
-  for _ in $(seq $((E2E_WAIT * 10))); do
-    window=$(xsearch --onlyvisible --classname zorvane | head -n1 || true)
-    [ -n "$window" ] && break
-    running "$program" || fail "the program ended at start-up: $(cat "$work/program.log")"
-    sleep 0.1
-  done
-  [ -n "$window" ] || fail "no controller window appeared"
+  launch_program
+  window=$controller
   eval "$(xdotool getwindowgeometry --shell "$window")"  # WIDTH HEIGHT X Y
   sleep 0.5
 }

@@ -1,7 +1,7 @@
 # X helpers of the end-to-end scripts, written for a loaded machine: they wait for conditions
 # with generous upper bounds instead of assuming how long the program takes, and they cope with
 # windows that come and go while xdotool looks at them.
-# Needs $work (a scratch folder) and fail() from the script that sources it.
+# Needs $work (a scratch folder), $bin (the programs) and fail() from the script that sources it.
 
 # Whether process $1, started by this script, still runs. Checked by its parent instead of a
 # bare kill -0: once an ended child is reaped, a busy machine soon gives its number to another
@@ -34,6 +34,24 @@ xsearch() {
     sleep 0.05
   done
   return 1
+}
+
+# Starts $bin/zorvane (its output in $work/program.log) and waits for its controller window:
+# sets $program to its process and $controller to the window. Only one copy runs at a time,
+# so the window found is this copy's.
+launch_program() {
+  "$bin/zorvane" >"$work/program.log" 2>&1 &
+  program=$!
+  pids+=("$program")
+  controller=""
+  local end=$((SECONDS + E2E_WAIT))
+  while [ "$SECONDS" -le "$end" ]; do
+    controller=$(xsearch --onlyvisible --classname zorvane | head -n1 || true)
+    [ -n "$controller" ] && return 0
+    running "$program" || fail "the program ended at start-up: $(cat "$work/program.log")"
+    sleep 0.1
+  done
+  fail "no controller window appeared"
 }
 
 # Waits until a visible window's name matches $1 and prints the first one's id (empty after

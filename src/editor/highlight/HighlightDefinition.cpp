@@ -216,11 +216,7 @@ void HighlightDefinition::styleScanned(const QString &text, bool caseless, std::
         if (!runsCurrent) {
             for (size_t i = first; i < last; ++i) {
                 ScanStep step = earlier[i];
-                step.from += shift;
-                step.start += shift;
-                step.end += shift;
-                step.low += shift;
-                step.high += shift;
+                step.moveBy(shift);
                 take(step, &earlier[i], shift);
             }
             return;
@@ -236,11 +232,7 @@ void HighlightDefinition::styleScanned(const QString &text, bool caseless, std::
         const size_t runsBase = runsAt - base;
         for (size_t i = stepsAt; i < steps.size(); ++i) {
             ScanStep &step = steps[i];
-            step.from += shift;
-            step.start += shift;
-            step.end += shift;
-            step.low += shift;
-            step.high += shift;
+            step.moveBy(shift);
             step.runsBegin = step.runsBegin - firstRun + runsBase;
             step.runsEnd = step.runsEnd - firstRun + runsBase;
             if (step.alternative >= 0)

@@ -125,6 +125,15 @@ private:
         qsizetype high = 0;
         size_t runsBegin = 0;  // the runs the step made (the gap before its match, then the match's)
         size_t runsEnd = 0;
+        // The same step in a line whose text here stands d characters later.
+        void moveBy(qsizetype d)
+        {
+            from += d;
+            start += d;
+            end += d;
+            low += d;
+            high += d;
+        }
     };
     struct ScanMemo {
         QString text;

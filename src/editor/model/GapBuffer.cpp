@@ -203,7 +203,7 @@ QString GapBuffer::getText(CharOffset pos, int32_t len) const
     checkBounds(pos);
     QString out;
     out.reserve(std::min(len, Length() - pos));
-    forEachPiece(pos, len, [&out](QStringView piece) { out.append(piece); });
+    appendText(out, pos, len);
     return out;
 }
 

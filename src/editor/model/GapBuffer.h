@@ -84,6 +84,11 @@ public:
 
     // The characters from pos, at most len of them; "" for len < 1 or an empty text.
     QString getText(CharOffset pos, int32_t len) const;
+    // Appends what getText would return to out (a string kept for reuse: no new one made).
+    void appendText(QString &out, CharOffset pos, int32_t len) const
+    {
+        forEachPiece(pos, len, [&out](QStringView piece) { out.append(piece); });
+    }
     // "" / 0 outside 0 .. Length - 1.
     QString getCharAt(CharOffset pos) const;
     int32_t getByteAt(CharOffset pos) const;

@@ -46,7 +46,7 @@ HighlightContextPtr TextLine::Highlight(IHighlightDefinition *definition, const 
     static thread_local QString lineText;
     lineText.resize(0);
     lineText.reserve(Length() + 1);
-    buffer.forEachPiece(Offset(), Length(), [](QStringView piece) { lineText.append(piece); });
+    buffer.appendText(lineText, Offset(), Length());
     lineText.append(QChar(0x0D));
     // The runs are collected in a list kept for the thread and copied at their exact size.
     static thread_local std::vector<StyledRun> collected;

@@ -284,7 +284,7 @@ float TextLine::TextWidth(const GapBuffer &buffer, Graphics &g, bool invisible, 
                 measured.append(displayString(buffer, s, invisible));
                 break;
             default:
-                buffer.forEachPiece(Offset() + s.offset, counted, [](QStringView piece) { measured.append(piece); });
+                buffer.appendText(measured, Offset() + s.offset, counted);
                 break;
             }
             applyStyle(g, s.bold(), s.italic(), s.underline());
