@@ -19,6 +19,16 @@ int countPixels(const QImage &image, const QRect &area, QRgb colour)
     return n;
 }
 
+// The robot language's definition as shipped; nullptr when it cannot be read.
+std::shared_ptr<HighlightDefinition> robotDefinition()
+{
+    QFile file(QStringLiteral(ZORVANE_SOURCE_RESOURCES) + QStringLiteral("/TQMBScript.txt"));
+    auto def = std::make_shared<HighlightDefinition>();
+    if (!file.open(QIODevice::ReadOnly) || !def->LoadFromXmlText(QString::fromUtf8(file.readAll())))
+        return nullptr;
+    return def;
+}
+
 }  // namespace
 
 TEST_F(FieldTest, PaintsTextSelectionAndGutter)
@@ -121,10 +131,8 @@ TEST_F(FieldTest, ATypedKeyColoursItsLineAtOnceAndARegionItOpensReachesTheLinesB
 // was given the edited text from the start.
 TEST_F(FieldTest, AKeyKeepsTheWidthsOfTheRunsItLeftAlone)
 {
-    QFile file(QStringLiteral(ZORVANE_SOURCE_RESOURCES) + QStringLiteral("/TQMBScript.txt"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    auto def = std::make_shared<HighlightDefinition>();
-    ASSERT_TRUE(def->LoadFromXmlText(QString::fromUtf8(file.readAll())));
+    const auto def = robotDefinition();
+    ASSERT_TRUE(def);
     const QString line = QStringLiteral("MOVE(100,-200,0) ;walk the robot");
     auto load = [&def](TestField &f, const QString &text) {
         QSignalSpy done(&f, &CustomEditField::HighlightingComplete);
@@ -185,10 +193,8 @@ TEST_F(FieldTest, TheCaretMovesAndMeasuresWhileARunRecoloursItsLine)
     // With visual indentation a run gives the lines lock up between lines, so the caret's
     // measuring on this thread interleaves with the run rebuilding the same lines' runs (a
     // sanitizer build reports any unguarded read).
-    QFile file(QStringLiteral(ZORVANE_SOURCE_RESOURCES) + QStringLiteral("/TQMBScript.txt"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    auto def = std::make_shared<HighlightDefinition>();
-    ASSERT_TRUE(def->LoadFromXmlText(QString::fromUtf8(file.readAll())));
+    const auto def = robotDefinition();
+    ASSERT_TRUE(def);
     field->IndentVisually(true);
     QString text;
     for (int i = 0; i < 400; ++i)
