@@ -1,10 +1,10 @@
 #include "library/LibraryFile.h"
 
+#include "platform/WholeFile.h"
 #include "robotdata/QKModule.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace LibraryFile {
 
@@ -36,19 +36,9 @@ ReadResult readLines(const QString &path, QList<QByteArray> *lines)
     return ReadResult::Read;
 }
 
-bool writeWhole(const QString &path, QByteArrayView bytes)
+bool writeWhole(const QString &path, QByteArrayView bytes, QString *reason)
 {
-    QSaveFile file(path);
-    // Unbuffered, so a short write shows in write()'s result: commit() does not notice a
-    // failed flush of its own buffer and would put a truncated file in place.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    if (file.write(bytes.data(), bytes.size()) != bytes.size()) {
-        file.cancelWriting();
-        file.commit();  // only removes the partly written copy
-        return false;
-    }
-    return file.commit();
+    return Platform::writeWholeFile(path, bytes, reason);
 }
 
 bool isSafeFileId(QByteArrayView id)

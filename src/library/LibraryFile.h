@@ -23,8 +23,9 @@ enum class ReadResult { Missing, Failed, Read };
 ReadResult readLines(const QString &path, QList<QByteArray> *lines);
 
 // Replaces the file with exactly these bytes, or leaves the old file as it was and returns
-// false when any step fails (the target is a directory, the disk is full, ...).
-bool writeWhole(const QString &path, QByteArrayView bytes);
+// false when any step fails (the target is a directory, the disk is full, ...); reason then
+// holds the system's words.
+bool writeWhole(const QString &path, QByteArrayView bytes, QString *reason = nullptr);
 
 // Whether an id read from a file can name a file of the motion data folder: it must not
 // be empty, "." or "..", nor hold a path separator or a NUL, so it cannot reach outside.

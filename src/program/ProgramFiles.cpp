@@ -1,13 +1,13 @@
 #include "program/ProgramFiles.h"
 
 #include "platform/ShiftJis.h"
+#include "platform/WholeFile.h"
 #include "robotdata/QKModule.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace ProgramFiles {
 
@@ -47,10 +47,9 @@ bool read(const QString &path, QString &text, QString &error)
 
 bool writeBytes(const QString &path, const QByteArray &bytes, QString &error)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        error = tr("The program file \"%1\" cannot be written: %2").arg(QFileInfo(path).fileName(), f.errorString());
-        f.cancelWriting();
+    QString reason;
+    if (!Platform::writeWholeFile(path, bytes, &reason)) {
+        error = tr("The program file \"%1\" cannot be written: %2").arg(QFileInfo(path).fileName(), reason);
         return false;
     }
     return true;

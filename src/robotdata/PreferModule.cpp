@@ -4,6 +4,7 @@
 #include "app/WinPosClass.h"
 #include "platform/ShiftJis.h"
 #include "platform/Ui.h"
+#include "platform/WholeFile.h"
 #include "robotdata/NumberText.h"
 #include "robotstate/RobotState.h"
 
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPalette>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <algorithm>
@@ -566,18 +566,7 @@ int PreferApply(QByteArrayView fileBytes)
 
 bool PreferWrite()
 {
-    QSaveFile f(AppPrefFile());
-    // Unbuffered, so that a short write (a full disk) shows in write()'s result: a failed
-    // flush inside commit() would otherwise go unnoticed and replace the file with a part.
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    const QByteArray text = PreferText();
-    if (f.write(text) != text.size() || !f.flush()) {
-        f.cancelWriting();
-        f.commit();  // removes the partly written copy; the old file stays
-        return false;
-    }
-    return f.commit();
+    return Platform::writeWholeFile(AppPrefFile(), PreferText());
 }
 
 // ---- settings as text ----

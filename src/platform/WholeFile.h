@@ -1,0 +1,20 @@
+#pragma once
+// Writing a user's file whole: every byte reaches the disk and the new file replaces the old
+// one, or nothing changes and the caller learns why. QSaveFile alone is not enough: a buffered
+// write whose flush fails inside commit() (a full disk) still puts a short file in place.
+
+#include <QByteArrayView>
+#include <QString>
+
+class QSaveFile;
+
+namespace Platform {
+
+// Replaces the file at path with exactly these bytes. On any failure the old file stays as
+// it was, no temporary copy is left behind, and reason (when given) holds the system's words.
+bool writeWholeFile(const QString &path, QByteArrayView bytes, QString *reason = nullptr);
+
+// The same through a save file the caller made (its name already set, not yet open).
+bool writeWholeFile(QSaveFile &file, QByteArrayView bytes, QString *reason = nullptr);
+
+} // namespace Platform
