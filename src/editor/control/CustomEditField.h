@@ -40,6 +40,7 @@
 #include <vector>
 
 class CustomEditFieldPrinter;
+class QDrag;
 class QMenu;
 class QPainter;
 class QMimeData;
@@ -423,6 +424,8 @@ protected:
     void HandleVerticalMouseDrag(int32_t x, int32_t y);
     void HandleHorizontalMouseDrag(int32_t x, int32_t y);
     QPixmap SelectedTextDragImage();
+    // The drag of the selected text, ready to run: the text, its picture centred on the pointer.
+    QDrag *makeTextDrag();
     bool private_indentline(int32_t line, bool flag, QString &state);
 
     // ---- scanners ----

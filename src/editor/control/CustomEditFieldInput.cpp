@@ -759,25 +759,32 @@ QPixmap CustomEditField::SelectedTextDragImage()
     const QFontMetrics fm(textQFont());
     const int w = std::max(1, std::min(fm.horizontalAdvance(label + QLatin1Char(' ')), std::max(width(), 1)));
     const QRect bounds = fm.boundingRect(QRect(0, 0, w, 10000), Qt::TextWrapAnywhere, label);
+    // A plain opaque picture: black text on white, readable over whatever lies under the drag.
     QPixmap picture(w, std::max(bounds.height(), 1));
-    picture.fill(Qt::transparent);
+    picture.fill(Qt::white);
     QPainter p(&picture);
     p.setFont(textQFont());
-    p.setPen(QColor(0, 0, 0, 180));
+    p.setPen(Qt::black);
     p.drawText(QRect(0, 0, w, picture.height()), Qt::TextWrapAnywhere, label);
     return picture;
 }
 
-void CustomEditField::HandleTextDrag(int32_t, int32_t)
+QDrag *CustomEditField::makeTextDrag()
 {
-    DragTextSelection = DataRange(SelStart(), SelLength());
     auto *drag = new QDrag(this);
     auto *data = new QMimeData;
     data->setText(SelText());
     drag->setMimeData(data);
     const QPixmap picture = SelectedTextDragImage();
     drag->setPixmap(picture);
-    drag->setHotSpot(QPoint(picture.width() / 2, 0));
+    drag->setHotSpot(QPoint(picture.width() / 2, picture.height() / 2));
+    return drag;
+}
+
+void CustomEditField::HandleTextDrag(int32_t, int32_t)
+{
+    DragTextSelection = DataRange(SelStart(), SelLength());
+    QDrag *drag = makeTextDrag();
     DragSource = this;
     drag->exec(Qt::CopyAction);
     // Qt sends no release after a drag: the drag state ends here, wherever it was dropped.

@@ -34,6 +34,7 @@ public:
     using CustomEditField::XposForOffset;
     using CustomEditField::TextHeight;
     using CustomEditField::SelectedTextDragImage;
+    using CustomEditField::makeTextDrag;
     using CustomEditField::IsBlockChar;
     using CustomEditField::blockBeginPosX;
     using CustomEditField::blockBeginPosY;

@@ -2,6 +2,8 @@
 #include "FieldFixture.h"
 
 #include <QApplication>
+#include <QDrag>
+#include <QMimeData>
 #include <QWheelEvent>
 
 class MouseTest : public FieldTest {
@@ -217,4 +219,35 @@ TEST_F(MouseTest, DragPictureShowsAtMostTheControlsWidth)
     const QPixmap large = field->SelectedTextDragImage();
     EXPECT_LE(large.width(), field->width());
     EXPECT_GT(large.height(), small.height());  // the long label wraps
+}
+
+TEST_F(MouseTest, TheDraggedTextShowsAsOpaqueBlackTextCentredUnderThePointer)
+{
+    const struct {
+        const char *name;
+        QString text;
+    } cases[] = {{"one short line", QStringLiteral("MOVE(1,2)")}, {"a huge selection", QString(100000, 'w')}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        field->Text(c.text);
+        field->SelectAll();
+        std::unique_ptr<QDrag> drag(field->makeTextDrag());
+        ASSERT_TRUE(drag);
+        EXPECT_EQ(drag->mimeData()->text(), c.text);
+        const QImage picture = drag->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_LE(picture.width(), field->width());
+        EXPECT_LT(picture.height(), 40 * field->TextHeight());  // only the first 200 characters
+        EXPECT_EQ(drag->hotSpot(), QPoint(picture.width() / 2, picture.height() / 2));
+        int darkest = 255;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb px = picture.pixel(x, y);
+                ASSERT_EQ(qAlpha(px), 255) << "at " << x << "," << y;
+                darkest = std::min(darkest, qGray(px));
+            }
+        }
+        EXPECT_LT(darkest, 64);  // the text itself, in black
+        EXPECT_EQ(picture.pixel(picture.width() - 1, picture.height() - 1), qRgb(255, 255, 255));
+    }
 }
