@@ -436,6 +436,8 @@ void ProgramWindow::createEditorPane()
     mTestField->RightScrollMargin = 150;
     mTestField->SetScrollbars(mHorizontalSB, mVerticalSB);
     mTestField->MotionPasteHook = &ProgramWindow::motionPaste;
+    // Program files end their lines with CR LF; a program begun from nothing does the same.
+    mTestField->DefaultLineDelimiter(QStringLiteral("\r\n"));
 
     mTfws = new WindowSplitter(mContent);
     mTfws->setObjectName(QStringLiteral("tfws"));

@@ -811,3 +811,48 @@ TEST_F(ProgramWindowTest, SplitterStaysBetweenEditorAndResultListWhenTheWindowIs
     EXPECT_EQ(topIn(w->rlb()), listTop - 30);
     EXPECT_LE(topIn(w->tfws()) + w->tfws()->height(), topIn(w->rlb()));
 }
+
+TEST_F(ProgramWindowTest, NewProgramsAreSavedWithCrLfAndReadFilesKeepTheirLineEnds)
+{
+    const struct {
+        const char *name;
+        std::function<void()> begin;
+        QString typed;  // "\r" is a press of Return
+        QByteArray saved;
+    } cases[] = {
+        {"typed into the window's first editor", [] {}, "WAIT(1)\rEND", "WAIT(1)\r\nEND"},
+        {"typed into a program added to the library",
+         [this] { w->ProgramAddBtn_Action(); }, "WAIT(1)\rEND", "WAIT(1)\r\nEND"},
+        {"pasted into a new program, two CRs making one line end",
+         [this] {
+             w->ProgramAddBtn_Action();
+             QApplication::clipboard()->setText("MOVE(1)\nWAIT(2)\r\rEND");
+             w->TestField()->Paste();
+         },
+         "", "MOVE(1)\r\nWAIT(2)\r\nEND"},
+        {"typed into a file read with CR line ends",
+         [this] {
+             writeFile(path("cr.TXT"), "WAIT(1)\rEND");
+             ASSERT_TRUE(w->DoFileOpen(path("cr.TXT")));
+         },
+         "\rX", "WAIT(1)\rEND\rX"},
+    };
+    open();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        w->TestField()->Text(QString());
+        w->mFile.clear();
+        c.begin();
+        CustomEditField *field = w->TestField();
+        field->setFocus();
+        field->CaretPos(field->TextLength());
+        for (const QChar ch : c.typed) {
+            if (ch == QLatin1Char('\r'))
+                QTest::keyClick(field, Qt::Key_Return);
+            else
+                QTest::keyClicks(field, QString(ch));
+        }
+        ASSERT_TRUE(w->DoFileSave(w->mFile));
+        EXPECT_EQ(readFile(w->mFile), c.saved);
+    }
+}

@@ -147,6 +147,7 @@ LineManager *CustomEditField::lines()
 {
     if (!mLines) {
         mLines = std::make_unique<LineManager>(TextStorage(), mTabwidth);
+        mLines->defaultLineEnding = mDefaultLineDelimiter;
         // Also an empty text has its one empty line: typing into a control whose text was
         // never set must land in a line that is measured and painted.
         mLines->setText(TextStorage().Length());
@@ -363,6 +364,18 @@ QString CustomEditField::GetLine(int32_t line)
 
 int32_t CustomEditField::LineCount() { return lines()->Count(); }
 QString CustomEditField::LineDelimiter() { return lines()->lineEnding; }
+
+void CustomEditField::DefaultLineDelimiter(const QString &delimiter)
+{
+    if (delimiter != QLatin1String("\r") && delimiter != QLatin1String("\n") && delimiter != QLatin1String("\r\n"))
+        return;
+    mDefaultLineDelimiter = delimiter;
+    LineManager *lm = lines();
+    LinesLock guard(lm);
+    lm->defaultLineEnding = delimiter;
+    if (lm->Count() <= 1 && lm->lineDelimiterLength(0) == 0)
+        lm->lineEnding = delimiter;
+}
 
 int32_t CustomEditField::CharPosAtLineNum(int32_t line)
 {

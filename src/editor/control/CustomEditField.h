@@ -200,6 +200,10 @@ public:
     QString GetLine(int32_t line);
     int32_t LineCount();
     QString LineDelimiter();
+    // The line end Return and pasted text take in a text that has no line end of its own yet
+    // (CR unless the owner sets another); a text with line ends keeps its first one.
+    QString DefaultLineDelimiter() const { return mDefaultLineDelimiter; }
+    void DefaultLineDelimiter(const QString &delimiter);
     int32_t CharPosAtLineNum(int32_t line);
     int32_t LineNumAtCharPos(int32_t offset);
     int32_t CaretColumn();
@@ -588,6 +592,7 @@ private:
     bool mKeepEntireTextIndented = false;
     bool mReadOnly = false;
     int32_t mTabwidth = 4;
+    QString mDefaultLineDelimiter = QStringLiteral("\r");
     int32_t mLeftMarginOffset = 0;
     mutable std::atomic<int32_t> mMaxVisibleLines{0};
     int32_t mscrollPosition = 0;

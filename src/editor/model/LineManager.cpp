@@ -72,7 +72,7 @@ QString endingFor(int8_t delimiter, QChar last)
 LineManager::LineManager(GapBuffer &storage, int32_t tabWidth) : TextStorage(storage)
 {
     needsLongestRescan = false;
-    lineEnding = QStringLiteral("\r");
+    lineEnding = defaultLineEnding;
     TabWidth(tabWidth);
 }
 
@@ -204,7 +204,7 @@ void LineManager::clear()
     mRescanHint = -1;
     longestLineIndex = -1;
     longestLineLength = 0;
-    lineEnding = QStringLiteral("\r");
+    lineEnding = defaultLineEnding;
     currentInvisibleLines = -1;
     mFirstLineForIndentation = 0;
     mLastLineForIndentation = -1;

@@ -77,6 +77,8 @@ public:
     int32_t lineDelimiterLength(LineIndex index) const { return mDelims[index]; }
 
     QString lineEnding = QStringLiteral("\r");
+    // The line end a text takes while it has none of its own (an empty or one-line text).
+    QString defaultLineEnding = QStringLiteral("\r");
 
     // ---- folding and visible lines ----
     LineIndex toggleLineFolding(LineIndex line);
