@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QTreeWidget>
 
 namespace {
 
@@ -70,6 +71,25 @@ void ProgramWindow::bindEditorEvents()
     mDoubleClickTimer->setSingleShot(true);
     connect(mDoubleClickTimer, &QTimer::timeout, this, &ProgramWindow::DoubleClickTimer_Action);
     connect(mLineJumpEF, &QLineEdit::returnPressed, this, &ProgramWindow::LineJumpEF_Return);
+    connect(mRlb, &QTreeWidget::itemDoubleClicked, this, &ProgramWindow::rlb_DoubleClick);
+}
+
+void ProgramWindow::rlb_DoubleClick(QTreeWidgetItem *item)
+{
+    // The first press of a double-click selected the row and went to its line; the second
+    // press took the focus back into the list, where typing the fix would go nowhere.
+    if (!item)
+        return;
+    bool ok = false;
+    const int32_t line = item->text(0).trimmed().toInt(&ok) - 1;
+    if (!ok)
+        return;
+    if (line >= 0 && line < mTestField->LineCount() && mTestField->CaretLine() != line) {
+        if (mGoForward)
+            mGoForward->SetLine(line, lastLine);
+        mTestField->SelectLine(line, true);
+    }
+    mTestField->setFocus(Qt::OtherFocusReason);
 }
 
 void ProgramWindow::LineJumpEF_Return()

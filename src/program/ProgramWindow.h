@@ -45,6 +45,7 @@ class QStackedWidget;
 class QTimer;
 class QToolButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 class TestToolbar;
 class WindowSplitter;
 
@@ -264,6 +265,7 @@ public:
     void TestField_HighlightingComplete();
     void TestField_DoubleClick();
     void LineJumpEF_Return();  // Return in the line-jump field selects that line
+    void rlb_DoubleClick(QTreeWidgetItem *item);  // a result row double-clicked: to the editor, on its line
     void DoubleClickTimer_Action();
     void TestField_MouseMove(int x, int y);
     // The symbol strip: the editor's symbols with offsets in the whole text (none before

@@ -856,3 +856,30 @@ TEST_F(ProgramWindowTest, NewProgramsAreSavedWithCrLfAndReadFilesKeepTheirLineEn
         EXPECT_EQ(readFile(w->mFile), c.saved);
     }
 }
+
+TEST_F(ProgramWindowTest, ADoubleClickOnACheckResultLeavesTheKeyboardInTheEditorOnItsLine)
+{
+    open();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    CustomEditField *field = w->TestField();
+    field->Text("WAIT(1)\r\nWAIT(2)\r\nJUMP(NOWHERE)\r\nWAIT(3)\r\n");
+    w->DoCheckCode(2);
+    QTreeWidgetItem *row = w->rlb()->topLevelItem(0);
+    ASSERT_EQ(row->text(0), "3");
+    const QPoint at = w->rlb()->visualItemRect(row).center();
+    // Once on a row not yet selected, once on the selected row after the caret went elsewhere.
+    for (const char *when : {"first", "again"}) {
+        SCOPED_TRACE(when);
+        field->setFocus();
+        field->SelStart(field->CharPosAtLineNum(0));
+        QTest::mouseDClick(w->rlb()->viewport(), Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        EXPECT_EQ(field->CaretLine(), 2);
+        EXPECT_EQ(field->SelText(), "JUMP(NOWHERE)");
+    }
+    // Typing the fix goes into that line.
+    QTest::keyClicks(QApplication::focusWidget(), "WAIT(4)");
+    EXPECT_EQ(field->GetLine(2), "WAIT(4)\r\n");
+}
