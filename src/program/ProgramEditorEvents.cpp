@@ -2,12 +2,14 @@
 // caret-line band, the jump from a label's name to its label line and the line-jump field.
 
 #include "editor/control/CustomEditField.h"
+#include "editor/find/PaTrie.h"
 #include "editor/model/Graphics.h"
 #include "program/EditFieldControls.h"
 #include "program/GoBackForwardClass.h"
 #include "program/ProgramWindow.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTimer>
@@ -72,6 +74,29 @@ void ProgramWindow::bindEditorEvents()
     connect(mDoubleClickTimer, &QTimer::timeout, this, &ProgramWindow::DoubleClickTimer_Action);
     connect(mLineJumpEF, &QLineEdit::returnPressed, this, &ProgramWindow::LineJumpEF_Return);
     connect(mRlb, &QTreeWidget::itemDoubleClicked, this, &ProgramWindow::rlb_DoubleClick);
+    // The editor asks these only while its autocomplete switch is on.
+    mTestField->events.AutocompleteOptionsForPrefix = [this](const QString &prefix) {
+        return TestField_AutocompleteOptionsForPrefix(prefix);
+    };
+    mTestField->events.ShouldTriggerAutocomplete = &ProgramWindow::TestField_ShouldTriggerAutocomplete;
+}
+
+std::shared_ptr<AutocompleteOptions> ProgramWindow::TestField_AutocompleteOptionsForPrefix(const QString &prefix)
+{
+    auto options = std::make_shared<AutocompleteOptions>();
+    options->Prefix = prefix;
+    // The words are there from the window's opening on; before it there is nothing to offer.
+    if (MyAutocomplete) {
+        QString common;
+        options->Options = MyAutocomplete->wordsForPrefix(prefix, common);
+        options->LongestCommonPrefix = common;
+    }
+    return options;
+}
+
+bool ProgramWindow::TestField_ShouldTriggerAutocomplete(const QString &key, bool hasOptions)
+{
+    return key == QString(QChar(9)) && hasOptions && !(QGuiApplication::keyboardModifiers() & Qt::AltModifier);
 }
 
 void ProgramWindow::rlb_DoubleClick(QTreeWidgetItem *item)

@@ -4,6 +4,7 @@
 #include "program/ProgramWindow.h"
 
 #include "editor/control/CustomEditField.h"
+#include "app/Resources.h"
 #include "editor/highlight/ColorPicker.h"
 #include "robotdata/PreferModule.h"
 
@@ -11,6 +12,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
 #include <QStackedWidget>
 
 namespace {
@@ -149,6 +155,109 @@ void ProgramWindow::settingsPage_Open()
         mTestField->DisplayInvisibleCharacters(on);
         PreferModule::gProgEditDisplayInvisibleCharacters = on;
     });
+    editorOptions_Open();
+}
+
+void ProgramWindow::editorOptions_Open()
+{
+    // The group's controls work on the editor alone; none of them is kept in the preferences.
+    // Each is bound first and then loaded, so a loaded value runs its action as a changed value
+    // does (which also enables the controls that depend on it).
+    CustomEditField *ed = mTestField;
+    QGroupBox *group = mGroupBox1;
+    auto check = [group](const char *name) { return group->findChild<QCheckBox *>(QLatin1String(name)); };
+    auto swatch = [group](const char *name) { return group->findChild<ColorPicker *>(QLatin1String(name)); };
+    auto field = [group](const char *name) { return group->findChild<QLineEdit *>(QLatin1String(name)); };
+
+    auto *slider = group->findChild<QSlider *>(QStringLiteral("Slider1"));
+    auto *marginLabel = group->findChild<QLabel *>(QStringLiteral("StaticText1"));
+    connect(slider, &QSlider::valueChanged, this, [ed, marginLabel](int value) {
+        ed->LeftMarginOffset(value);
+        marginLabel->setText(QStringLiteral("Left Margin: ") + QString::number(value) + QStringLiteral("px"));
+    });
+    slider->setValue(ed->LeftMarginOffset());
+
+    connect(group->findChild<QPushButton *>(QStringLiteral("PushButton1")), &QPushButton::clicked, this, [this] {
+        if (mTestField->LineCount() == 0)
+            return;
+        if (!mTestField->LineIcon(0).isNull())
+            mTestField->LineIcon(0, QImage());
+        else
+            setLineIcon(0, Resources::markerdata());
+    });
+
+    // A Return in a number field takes its number; an empty field reads as 0.
+    QLineEdit *rightMargin = field("EditField4");
+    connect(rightMargin, &QLineEdit::returnPressed, this,
+            [ed, rightMargin] { ed->RightMarginAtPixel(rightMargin->text().toInt()); });
+    rightMargin->setText(QString::number(ed->RightMarginAtPixel()));
+    QLineEdit *tabWidth = field("EditField3");
+    connect(tabWidth, &QLineEdit::returnPressed, this, [ed, tabWidth] { ed->TabWidth(tabWidth->text().toInt()); });
+    tabWidth->setText(QString::number(ed->TabWidth()));
+
+    const struct {
+        const char *name;
+        std::function<Color()> get;
+        std::function<void(Color)> set;
+    } colours[] = {
+        {"frameColor", [ed] { return ed->BorderColor(); }, [ed](Color c) { ed->BorderColor(c); }},
+        {"gutterSepColor", [ed] { return ed->GutterSeparationLineColor(); },
+         [ed](Color c) { ed->GutterSeparationLineColor(c); }},
+        {"bracketHighlightColor", [ed] { return ed->BracketHighlightColor; },
+         [ed](Color c) {
+             ed->BracketHighlightColor = c;
+             ed->Redraw(true);
+         }},
+    };
+    for (const auto &c : colours) {
+        ColorPicker *picker = swatch(c.name);
+        connect(picker, &ColorPicker::ColorChanged, this, [picker, set = c.set] { set(picker->SelectedColor); });
+        picker->SelectedColor = c.get();
+        picker->update();
+    }
+
+    auto *bracketMode = group->findChild<QComboBox *>(QStringLiteral("HighlightMatchingMode"));
+    QLineEdit *marginField = rightMargin;
+    const struct {
+        const char *name;
+        std::function<bool()> get;
+        std::function<void(bool)> set;
+    } switches[] = {
+        {"CheckBox6", [ed] { return ed->AutoIndentNewLines; }, [ed](bool on) { ed->AutoIndentNewLines = on; }},
+        {"CheckBox7", [ed] { return ed->AutoCloseBrackets; }, [ed](bool on) { ed->AutoCloseBrackets = on; }},
+        {"CheckBox5", [ed] { return ed->HighlightMatchingBrackets; },
+         [ed, bracketMode](bool on) {
+             ed->HighlightMatchingBrackets = on;
+             bracketMode->setEnabled(on);
+         }},
+        {"CheckBox3", [ed] { return ed->Border(); }, [ed](bool on) { ed->Border(on); }},
+        {"CheckBox9", [ed] { return ed->DisplayRightMarginMarker(); },
+         [ed, marginField](bool on) {
+             ed->DisplayRightMarginMarker(on);
+             marginField->setEnabled(on);
+         }},
+        {"CheckBox11", [ed] { return ed->AutocompleteAppliesStandardCase; },
+         [ed](bool on) { ed->AutocompleteAppliesStandardCase = on; }},
+        // The completion switch is not loaded from the editor: it keeps its designed state
+        // until it is changed.
+        {"CheckBox2", nullptr, [ed](bool on) { ed->EnableAutocomplete = on; }},
+        {"CheckBox8", [ed] { return ed->ThickInsertionPoint(); }, [ed](bool on) { ed->ThickInsertionPoint(on); }},
+        {"enableFoldings", [ed] { return ed->EnableLineFoldings(); }, [ed](bool on) { ed->EnableLineFoldings(on); }},
+    };
+    for (const auto &s : switches) {
+        QCheckBox *box = check(s.name);
+        connect(box, &QCheckBox::toggled, this, s.set);
+        if (s.get)
+            box->setChecked(s.get());
+    }
+
+    auto *bracketColour = swatch("bracketHighlightColor");
+    connect(bracketMode, &QComboBox::currentIndexChanged, this, [ed, bracketColour](int index) {
+        bracketColour->setVisible(index == 1);
+        ed->HighlightMatchingBracketsMode = index;
+        ed->Redraw(true);
+    });
+    bracketMode->setCurrentIndex(std::clamp(ed->HighlightMatchingBracketsMode, 0, 1));
 }
 
 void ProgramWindow::showEditorSettings()

@@ -78,8 +78,7 @@ void ProgramWindow::bindSourceTools()
     mTestField->events.ConstructContextualMenu = [this](QMenu *base, int, int) {
         return TestField_ConstructContextualMenu(base);
     };
-    mBookmarks = new QListWidget(mGroupBox1);
-    mBookmarks->setObjectName(QStringLiteral("bookmarks"));
+    connect(mBookmarks, &QListWidget::currentRowChanged, this, &ProgramWindow::bookmarks_Change);
 }
 
 // ---------------------------------------------------------------- quick search
@@ -159,6 +158,12 @@ void ProgramWindow::toggleBookmark()
     else
         mTestField->AddBookmark(line);
     reloadBookmarks();
+}
+
+void ProgramWindow::bookmarks_Change(int row)
+{
+    if (row >= 0 && size_t(row) < bookmarkIndexes.size())
+        mTestField->SelectLine(bookmarkIndexes[size_t(row)], true);
 }
 
 void ProgramWindow::reloadBookmarks()

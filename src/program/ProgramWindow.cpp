@@ -32,6 +32,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
@@ -43,6 +44,7 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSlider>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -324,14 +326,82 @@ void ProgramWindow::createSettingsPage()
     printSize->addItems({"0", "6", "8", "9", "10", "11", "12", "13", "14", "16", "18", "20", "24", "30", "36", "72"});
     place(printSize, QRect(121, 98, 105, 20));
 
-    // The group of further editor options lies above the content area and is never seen.
+    // The group of further editor options lies above the content area and is never seen;
+    // its controls are laid out in window coordinates like the rest of the window.
     mGroupBox1 = new QGroupBox(QStringLiteral("名称未設定"), mContent);
     mGroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    mGroupBox1->setFont(systemFont());
+    mGroupBox1->setGeometry(-53, -337, 747, 233);
     mGroupBox1->hide();
-    mEnableFoldings = new QCheckBox(mGroupBox1);
-    mEnableFoldings->setObjectName(QStringLiteral("enableFoldings"));
-    auto *completion = new QCheckBox(mGroupBox1);
-    completion->setObjectName(QStringLiteral("CheckBox2"));
+    QWidget *group = mGroupBox1;
+    auto put = [group](QWidget *w, const char *name, QRect windowRect) {
+        w->setObjectName(QLatin1String(name));
+        w->setGeometry(windowRect.translated(-group->pos()));
+        return w;
+    };
+    auto groupLabel = [&](const char *name, const QString &text, QRect r, Qt::Alignment align = Qt::AlignLeft) {
+        put(makeLabel(name, text, group, small, align), name, r);
+    };
+    auto groupCheck = [&](const char *name, const QString &caption, QRect r, bool on) {
+        auto *c = new QCheckBox(caption, group);
+        c->setFont(small);
+        c->setChecked(on);
+        put(c, name, r);
+        return c;
+    };
+    auto groupSwatch = [&](const char *name, QRect r) { put(new ColorPicker(group), name, r); };
+    auto numberField = [&](const char *name, int digits, QRect r) {
+        auto *f = new QLineEdit(group);
+        f->setFont(small);
+        f->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("\\d{0,%1}").arg(digits)), f));
+        put(f, name, r);
+    };
+    auto *slider = new QSlider(Qt::Horizontal, group);
+    slider->setRange(0, 100);
+    slider->setValue(0);
+    slider->setSingleStep(1);
+    slider->setPageStep(20);
+    slider->setTracking(true);
+    slider->setTickPosition(QSlider::NoTicks);
+    put(slider, "Slider1", QRect(-37, -168, 196, 20));
+    groupLabel("StaticText1", QStringLiteral("Left Margin: 4px"), QRect(3, -136, 104, 20));
+    auto *lineIconButton = new QPushButton(QStringLiteral("Add LineIcon(0)"), group);
+    lineIconButton->setFont(small);
+    lineIconButton->setAutoDefault(false);
+    lineIconButton->setDefault(false);
+    put(lineIconButton, "PushButton1", QRect(-37, -209, 121, 20));
+    groupCheck("CheckBox6", QStringLiteral("Autoindent new lines"), QRect(390, -192, 142, 20), false);
+    numberField("EditField4", 3, QRect(390, -218, 38, 22));
+    groupLabel("StaticText14", QStringLiteral("px (0 for default)"), QRect(432, -217, 100, 20));
+    numberField("EditField3", 2, QRect(436, -159, 28, 22));
+    groupLabel("StaticText13", QStringLiteral("Tab Spaces:"), QRect(355, -159, 69, 20), Qt::AlignRight);
+    mBookmarks = new QListWidget(group);
+    mBookmarks->setFont(small);
+    mBookmarks->setSelectionMode(QAbstractItemView::SingleSelection);
+    mBookmarks->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mBookmarks->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mBookmarks->setDragEnabled(false);
+    put(mBookmarks, "bookmarks", QRect(586, -296, 90, 160));
+    groupSwatch("frameColor", QRect(64, -273, 20, 20));
+    groupLabel("StaticText6", QStringLiteral("Border Color: "), QRect(-37, -273, 96, 20), Qt::AlignRight);
+    groupSwatch("gutterSepColor", QRect(120, -241, 20, 20));
+    groupLabel("StaticText11", QStringLiteral("Gutter Separation Color:"), QRect(-25, -241, 141, 20), Qt::AlignRight);
+    groupCheck("CheckBox7", QStringLiteral("Automatically close brackets"), QRect(390, -252, 181, 20), false);
+    groupCheck("CheckBox5", QStringLiteral("Highlight matching brackets"), QRect(390, -276, 181, 20), false);
+    groupCheck("CheckBox3", QStringLiteral("Border"), QRect(172, -252, 181, 20), true);
+    groupCheck("CheckBox9", QStringLiteral("Display Right Margin Line at:"), QRect(172, -284, 181, 20), false);
+    groupCheck("CheckBox11", QStringLiteral("Apply standard case"), QRect(172, -230, 181, 20), true);
+    groupCheck("CheckBox2", QStringLiteral("Enable autocomplete"), QRect(390, -296, 142, 20), true);
+    groupCheck("CheckBox8", QStringLiteral("Thick Insertion Point"), QRect(184, -168, 142, 20), false);
+    mEnableFoldings = groupCheck("enableFoldings", QStringLiteral("Enable Line Foldings"), QRect(184, -145, 142, 20), false);
+    auto *bracketMode = new QComboBox(group);
+    bracketMode->setFont(small);
+    bracketMode->addItems({QStringLiteral("Circle"), QStringLiteral("Highlight")});
+    bracketMode->setCurrentIndex(0);
+    put(bracketMode, "HighlightMatchingMode", QRect(184, -192, 85, 20));
+    groupSwatch("bracketHighlightColor", QRect(273, -192, 20, 20));
+    group->findChild<ColorPicker *>(QStringLiteral("bracketHighlightColor"))->hide();
 }
 
 

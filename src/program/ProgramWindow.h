@@ -20,6 +20,7 @@
 #include <vector>
 
 class Anchors;
+class AutocompleteOptions;
 class CustomEditField;
 class GoBackForwardClass;
 class MyPicBtnClass;
@@ -228,6 +229,7 @@ public:
     void FindClearCnv_Action();
     void CommentUncomment(bool comment);
     void toggleBookmark();
+    void bookmarks_Change(int row);  // a bookmark row chosen: its line selected in the editor
     void reloadBookmarks();
     // Prints the program with the printer's page range; the number of pages drawn.
     int printTo(QPrinter &printer);
@@ -250,6 +252,8 @@ public:
     void settingsPage_Open();
     void textFont_Change();
     void textSize_Change();
+    // The further editor options of GroupBox1: loaded from the editor, then bound to it.
+    void editorOptions_Open();
 
     // ---- toolbar, states and modes ----
     void ttb_Action(QAction *item);
@@ -264,6 +268,10 @@ public:
     void TestField_TextChanged();
     void TestField_HighlightingComplete();
     void TestField_DoubleClick();
+    // Completion: the words of the robot language that begin with the prefix (never null),
+    // and whether a key opens the completion list (Tab, with words to offer, without Alt).
+    std::shared_ptr<AutocompleteOptions> TestField_AutocompleteOptionsForPrefix(const QString &prefix);
+    static bool TestField_ShouldTriggerAutocomplete(const QString &key, bool hasOptions);
     void LineJumpEF_Return();  // Return in the line-jump field selects that line
     void rlb_DoubleClick(QTreeWidgetItem *item);  // a result row double-clicked: to the editor, on its line
     void DoubleClickTimer_Action();
