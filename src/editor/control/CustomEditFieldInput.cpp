@@ -934,9 +934,8 @@ void CustomEditField::AutocompleteEOL()
         OptionForTrailingSuggestion = option;
         trailingSuggestion = option.mid(EditFieldGlobals::LongestCommonPrefixIndex(option, typed));
     }
-    int32_t x = 0, y = 0;
-    XYAtCharPos(CaretPos(), CaretLine(), x, y);
-    AutocompleteSuggestionInsertionX = x;
+    // The painter starts the hint at the caret; this offset only shifts it from there.
+    AutocompleteSuggestionInsertionX = 0;
 }
 
 void CustomEditField::AutocompleteManual()

@@ -174,3 +174,26 @@ TEST_F(AutocompleteTest, NothingWhenSwitchedOffOrAtTheStartOfAWord)
     field->changeSelection(0, 0, false);
     EXPECT_TRUE(field->trailingSuggestion.isEmpty());
 }
+
+TEST_F(AutocompleteTest, TheHintIsDrawnRightAfterTheCaret)
+{
+    field->Text("WAIT(1) ");
+    field->CaretPos(field->TextLength());
+    type("mov");
+    ASSERT_EQ(field->trailingSuggestion, "E(");
+    const QImage withHint = field->grab().toImage();
+    int32_t caretX = 0, rowBottom = 0;
+    field->XYAtCharPos(field->CaretPos(), caretX, rowBottom);  // after a paint has measured the gutter
+    field->trailingSuggestion.clear();
+    const QImage without = field->grab().toImage();
+    // The hint's first column: the first one right of the caret the two pictures differ in.
+    int first = -1;
+    for (int x = caretX + 3; x < withHint.width() && first < 0; ++x) {
+        for (int y = rowBottom - field->TextHeight() + 1; y < rowBottom && first < 0; ++y) {
+            if (withHint.pixel(x, y) != without.pixel(x, y))
+                first = x;
+        }
+    }
+    ASSERT_GE(first, 0);
+    EXPECT_LT(first - caretX, 12);
+}
