@@ -3,8 +3,8 @@
 
 #include "program/ProgramWindow.h"
 
-#include "editor/control/CustomEditField.h"
 #include "app/Resources.h"
+#include "editor/control/CustomEditField.h"
 #include "editor/highlight/ColorPicker.h"
 #include "robotdata/PreferModule.h"
 
