@@ -20,6 +20,34 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
+// While it lives, writes that would make a file larger than a few bytes fail, as on a full
+// disk (also for root, who is not stopped by file modes).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &mOld);
+        mOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = mOld;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &mOld);
+        std::signal(SIGXFSZ, mOldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit mOld{};
+    void (*mOldHandler)(int) = SIG_DFL;
+};
+
 class ProgramFixture : public ::testing::Test {
 protected:
     ProgramWindow *w = nullptr;
