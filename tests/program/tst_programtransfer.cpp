@@ -289,6 +289,26 @@ TEST_F(ProgramTransferTest, ACardsListThatCannotBeReadIsKeptAsideNeverWrittenOve
         EXPECT_EQ(messages.size(), 1);
         QFile::remove(cardFile(2) + ".bad");
     }
+
+    // A folder in the file's place cannot be read nor moved aside: it is left alone, and the
+    // card's changes are refused with a word rather than lost without one.
+    ASSERT_TRUE(QDir().mkpath(cardFile(3)));
+    messages.clear();
+    sdAnswers = {3};
+    EXPECT_TRUE(w->DoTransChangeSD());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("Transfer003.TXT")) << messages[0].toStdString();
+    EXPECT_EQ(w->tlb()->rows(), QList<Row>(TransferList::kRowCount));
+    w->tlb()->setListIndex(0);
+    w->IRCodeDeleteBB_Action();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[1].contains("not saved")) << messages[1].toStdString();
+    sdAnswers = {1};
+    EXPECT_TRUE(w->DoTransChangeSD());
+    EXPECT_EQ(messages.size(), 2);
+    EXPECT_EQ(w->tlb()->rows(), card1);
+    EXPECT_TRUE(QFileInfo(cardFile(3)).isDir());
+
     closeWindow();
     EXPECT_EQ(readFile(cardFile(1) + ".bad"), newer);
     EXPECT_EQ(readFile(cardFile(1)), TransferList::encode(card1));
