@@ -479,13 +479,19 @@ void ProgramWindow::ProgramAddBtn_Action()
 {
     if (!DoSaveChange())
         return;
+    const ProgramFilePtr before = mShown;
     mTestField->Text(QString());
     mFile.clear();
     mShown.reset();
     // The new program is the one in the editor: its row is selected, whatever an earlier
     // change of program left in the flag.
     mNoChange = false;
-    DoFileSave(QString());
+    if (DoFileSave(QString()))
+        return;
+    // No new program could be made (and the user was told): the editor goes back to the
+    // program its selected row stands for, as it is on disk.
+    if (before && rowOfEntry(before) >= 0 && before->Open(*this))
+        mShown = before;
 }
 
 void ProgramWindow::ProgramDeleteBtn_Action()

@@ -28,6 +28,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <optional>
+
 namespace {
 const QByteArray kPoseLine = QByteArray("0\tP\tstand\t") + QByteArray("1\t").repeated(23) + "5\t0.5\t\r\n";
 }
@@ -243,6 +245,28 @@ TEST_F(ProgramWindowTest, AListFileThatIsNoListIsKeptAsideAndNeverWrittenOver)
     }
 }
 
+TEST_F(ProgramWindowTest, ADamagedListThatCannotBeMovedAsideIsLeftAsItIs)
+{
+    const QByteArray damaged = "Walk\n1\n0\n" + listLine("w.TXT", "Walk") + "\n";
+    writeFile(path("w.TXT"), "WAIT(9)\r\n");
+    writeFile(path("ProgramList.TXT"), damaged);
+    {
+        ImmutableFolder locked(folder);
+        if (!locked.ok())
+            GTEST_SKIP() << "the file system cannot lock a folder against root";
+        open();
+    }
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("left as it is")) << messages[0].toStdString();
+    // The folder takes files again, but this list is still never written over.
+    typeText("WAIT(1)");
+    ASSERT_TRUE(w->DoFileSave(QString()));
+    closeWindow();
+    EXPECT_EQ(readFile(path("ProgramList.TXT")), damaged);
+    EXPECT_FALSE(QFileInfo::exists(path("ProgramList.TXT.bad")));
+    EXPECT_EQ(messages.size(), 1);
+}
+
 TEST_F(ProgramWindowTest, OlderShiftJisListsAndShortLinesKeepEveryRowThroughARewrite)
 {
     writeFile(path("a.TXT"), "WAIT(1)\r\n");
@@ -263,8 +287,9 @@ TEST_F(ProgramWindowTest, OlderShiftJisListsAndShortLinesKeepEveryRowThroughARew
                   + listLine("b.TXT", "Beta") + "\n");
 }
 
-// Writers that fail part way (a full disk; file modes do not stop root): the old file stays
-// byte for byte, the user is told why, and the edits stay in the window.
+// Writers that fail (a full disk part way, a folder nothing can be written into; file modes
+// do not stop root): the old file stays byte for byte, the user is told why, and the edits
+// stay in the window.
 TEST_F(ProgramWindowTest, WritesThatFailKeepTheOldFileAndTheEdits)
 {
     const QByteArray old = QByteArray("WAIT(1)\r\n").repeated(30);  // 270 bytes
@@ -295,22 +320,33 @@ TEST_F(ProgramWindowTest, WritesThatFailKeepTheOldFileAndTheEdits)
          [&] { w->plb_ContextualMenuAction(LocalizeModule::kDuplicate()); return w->plb()->topLevelItemCount() != 1; }},
         {"Import", ProgramWindow::SaveAnswer::DontSave, [&] { return w->DoFileImport(program); }},
     };
-    {
-        FileSizeLimit full(200);
+    for (const bool fullDisk : {true, false}) {
+        SCOPED_TRACE(fullDisk ? "full disk" : "read-only folder");
+        std::optional<FileSizeLimit> full;
+        std::optional<ImmutableFolder> locked;
+        if (fullDisk) {
+            full.emplace(200);
+        } else {
+            locked.emplace(folder);
+            if (!locked->ok())
+                continue;  // the file system cannot lock a folder against root
+        }
         for (const auto &c : cases) {
             SCOPED_TRACE(c.what);
             messages.clear();
             answer = c.answer;
             EXPECT_FALSE(c.act());
             ASSERT_EQ(messages.size(), 1);
-            EXPECT_TRUE(messages[0].contains("File too large")) << messages[0].toStdString();
+            EXPECT_TRUE(messages[0].contains(".TXT\" cannot be written: ")) << messages[0].toStdString();
+            EXPECT_FALSE(messages[0].endsWith(": "));  // the system's reason follows
+            if (fullDisk)
+                EXPECT_TRUE(messages[0].contains("File too large")) << messages[0].toStdString();
             EXPECT_EQ(readFile(path("a.TXT")), old);
             EXPECT_EQ(w->plb()->topLevelItemCount(), 1);
             EXPECT_TRUE(w->TestField()->Text().startsWith("XWAIT(1)"));
             EXPECT_TRUE(w->TestField()->IsDirty());
             EXPECT_TRUE(w->isWindowModified());
         }
-        EXPECT_TRUE(messages[0].contains(".TXT"));
     }
     QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
     left.sort();
@@ -323,6 +359,31 @@ TEST_F(ProgramWindowTest, WritesThatFailKeepTheOldFileAndTheEdits)
     EXPECT_EQ(readFile(path("a.TXT")), "X" + old + old);
     EXPECT_FALSE(w->isWindowModified());
     EXPECT_TRUE(messages.isEmpty());
+}
+
+// New in a folder that takes no new file: the message, and the editor back on the program
+// its selected row stands for, rather than an empty text that no row stands for.
+TEST_F(ProgramWindowTest, ANewProgramThatCannotBeMadeLeavesTheShownProgram)
+{
+    writeFile(path("a.TXT"), "WAIT(1)\r\n");
+    writeFile(path("ProgramList.TXT"), "1\n0\n" + listLine("a.TXT", "A") + "\n");
+    open();
+    ASSERT_TRUE(waitRow(0));
+    typeText("X");
+    answer = ProgramWindow::SaveAnswer::DontSave;
+    {
+        ImmutableFolder locked(folder);
+        if (!locked.ok())
+            GTEST_SKIP() << "the file system cannot lock a folder against root";
+        w->ProgramAddBtn_Action();
+    }
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(w->plb()->topLevelItemCount(), 1);
+    EXPECT_EQ(w->plb()->ListIndex(), 0);
+    EXPECT_EQ(w->shownEntry(), w->GetProgramData(0));
+    EXPECT_EQ(w->TestField()->Text(), "WAIT(1)\r\n");
+    EXPECT_EQ(w->mFile, path("a.TXT"));
+    EXPECT_FALSE(w->isWindowModified());
 }
 
 // The list file is written shortly after every change: a disk that refuses it is said once,
