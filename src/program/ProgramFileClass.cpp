@@ -1,5 +1,6 @@
 #include "program/ProgramFileClass.h"
 
+#include "program/ProgramFiles.h"
 #include "program/ProgramWindow.h"
 #include "robotdata/QKModule.h"
 
@@ -93,21 +94,33 @@ int32_t leadingNumber(const QString &text)
 
 Contents parse(const QByteArray &bytes)
 {
-    QString text = QString::fromUtf8(bytes);
+    Contents c;
+    if (bytes.isEmpty())
+        return c;
+    std::optional<QString> decoded = ProgramFiles::decodeListText(bytes);
+    if (!decoded) {
+        c.damaged = true;
+        return c;
+    }
+    QString text = *decoded;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QStringList lines = text.split(QLatin1Char('\n'));
-    Contents c;
-    if (lines.isEmpty())
+    // The count is the one thing every list starts with; a file without it is something
+    // else, and reading it as an empty list would let the next write destroy it.
+    static const QRegularExpression count(QStringLiteral("^\\s*[+-]?\\d"));
+    if (!count.match(lines.value(0)).hasMatch()) {
+        c.damaged = true;
         return c;
+    }
     c.count = leadingNumber(lines.value(0));
     c.selected = leadingNumber(lines.value(1));
     const QString sep = QLatin1String(ProgramFileClass::kSeparator);
     for (int32_t i = 0; i < c.count && 2 + i < lines.size(); ++i) {
         const QStringList fields = lines[2 + i].split(sep);
-        if (fields.size() < 4 || !isPlainFileName(fields[0]))
+        if (!isPlainFileName(fields[0]))
             continue;
-        c.lines.append(Line{fields[0], fields[1], fields[2], fields[3]});
+        c.lines.append(Line{fields[0], fields.value(1), fields.value(2), fields.value(3)});
     }
     return c;
 }

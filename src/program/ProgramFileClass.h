@@ -67,6 +67,9 @@ struct Line {
 };
 
 struct Contents {
+    // The bytes are no program list (neither UTF-8 nor Shift_JIS text, a NUL in them, or a
+    // first line that is not a number): nothing below was read and the file must be kept.
+    bool damaged = false;
     int32_t count = 0;      // line 1
     int32_t selected = -1;  // line 2
     QList<Line> lines;      // the usable lines among the promised ones, in order
@@ -78,8 +81,10 @@ bool isPlainFileName(const QString &name);
 // The leading decimal number of a line (with an optional sign); 0 without one.
 int32_t leadingNumber(const QString &text);
 
-// Reads the list file's bytes (UTF-8, CR, LF or CR LF line ends). Lines with fewer than four
-// fields or with a file field that is not a plain file name are left out.
+// Reads the list file's bytes (UTF-8, or Shift_JIS as older lists hold it; CR, LF or CR LF
+// line ends). A line with fewer than four fields keeps its row with the missing fields
+// empty; a line whose file field is not a plain file name is left out. An empty file is an
+// empty list.
 Contents parse(const QByteArray &bytes);
 
 // The list file's bytes: the count, the selected index and one line per entry, LF after each.

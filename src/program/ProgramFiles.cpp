@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 namespace ProgramFiles {
 
@@ -89,6 +90,25 @@ QString newTimeNamedFile(const QString &folder)
         if (!QFileInfo::exists(path))
             return path;
     }
+}
+
+std::optional<QString> decodeListText(QByteArrayView bytes)
+{
+    if (bytes.contains('\0'))
+        return std::nullopt;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    return Platform::ShiftJis::decode(bytes);
+}
+
+QString keepAside(const QString &path)
+{
+    QString bad = path + QStringLiteral(".bad");
+    for (int n = 2; QFileInfo::exists(bad) || QFileInfo(bad).isSymLink(); ++n)
+        bad = path + QStringLiteral(".bad%1").arg(n);
+    return QFile::rename(path, bad) ? bad : QString();
 }
 
 } // namespace ProgramFiles

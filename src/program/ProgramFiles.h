@@ -3,7 +3,9 @@
 // QSaveFile so a failed write never leaves half a program behind.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <optional>
 
 namespace ProgramFiles {
 
@@ -23,5 +25,14 @@ bool copy(const QString &from, const QString &to, QString &error);
 
 // A path in the folder named by a time name + ".TXT" that names no existing file.
 QString newTimeNamedFile(const QString &folder);
+
+// The text of a list file (the program list, a transfer list): UTF-8, or Shift_JIS as older
+// lists were written. nullopt when the bytes are neither, or hold a NUL (binary, UTF-16).
+std::optional<QString> decodeListText(QByteArrayView bytes);
+
+// Moves a file that could not be read out of the way as "<name>.bad" (".bad2", ... when
+// taken), so that what is written in its place next does not destroy it. The new path, or
+// "" when it could not be moved.
+QString keepAside(const QString &path);
 
 } // namespace ProgramFiles

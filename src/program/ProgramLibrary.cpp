@@ -6,6 +6,7 @@
 #include "app/MyPicBtnClass.h"
 #include "editor/control/CustomEditField.h"
 #include "platform/Ui.h"
+#include "platform/WholeFile.h"
 #include "program/ProgramFiles.h"
 #include "program/ProgramWidgets.h"
 #include "robotdata/PreferModule.h"
@@ -45,12 +46,35 @@ void ProgramWindow::DoProgramListRead()
         return;
     QFile f(path);
     mPlb->clear();
-    if (!f.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    const bool readOk = f.open(QIODevice::ReadOnly) && (bytes = f.readAll(), f.error() == QFileDevice::NoError);
+    if (!readOk) {
         // Keep the file as it is: writing the empty list back would lose the library.
         mListReadFailed = true;
+        showError(tr("The program list \"%1\" cannot be read: %2\nIt is left as it is, and changes to the list "
+                     "are not saved in it during this session.")
+                      .arg(QDir::toNativeSeparators(path), f.errorString()));
         return;
     }
-    const ProgramList::Contents contents = ProgramList::parse(f.readAll());
+    f.close();
+    const ProgramList::Contents contents = ProgramList::parse(bytes);
+    if (contents.damaged) {
+        // Not a list this program can read (damaged, or another kind of file): it is moved
+        // aside rather than replaced, so the names and notes in it are not lost.
+        const QString bad = ProgramFiles::keepAside(path);
+        if (bad.isEmpty()) {
+            mListReadFailed = true;
+            showError(tr("The program list \"%1\" is damaged or not a program list, and it could not be moved "
+                         "aside. It is left as it is, and changes to the list are not saved in it during this "
+                         "session.")
+                          .arg(QDir::toNativeSeparators(path)));
+        } else {
+            showError(tr("The program list \"%1\" is damaged or not a program list. It was kept as \"%2\", and "
+                         "the library starts empty; the program files in the folder are untouched.")
+                          .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(bad)));
+        }
+        return;
+    }
     const QDir folder(QKModule::ProgramDataFolder());
     for (const ProgramList::Line &line : contents.lines) {
         const QString file = folder.filePath(line.file);
@@ -81,8 +105,21 @@ bool ProgramWindow::DoProgramListWrite()
             selected = int32_t(kept.size());
         kept.append(e);
     }
-    QString error;
-    return ProgramFiles::writeBytes(listFilePath(), ProgramList::write(kept, selected), error);
+    const QString path = listFilePath();
+    QString reason;
+    if (!Platform::writeWholeFile(path, ProgramList::write(kept, selected), &reason)) {
+        // Written again at every change of the list: one message until a write succeeds.
+        if (!mListWriteReported) {
+            mListWriteReported = true;
+            showError(tr("The program list \"%1\" cannot be saved: %2\nThe file keeps the list as it was; the "
+                         "names, notes, home marks and order changed since then are lost at the next start unless "
+                         "a later save succeeds.")
+                          .arg(QDir::toNativeSeparators(path), reason));
+        }
+        return false;
+    }
+    mListWriteReported = false;
+    return true;
 }
 
 void ProgramWindow::DoProgramListAppend(const QString &file, const QString &displayName, const QString &home,
@@ -442,13 +479,19 @@ void ProgramWindow::ProgramAddBtn_Action()
 {
     if (!DoSaveChange())
         return;
+    const ProgramFilePtr before = mShown;
     mTestField->Text(QString());
     mFile.clear();
     mShown.reset();
     // The new program is the one in the editor: its row is selected, whatever an earlier
     // change of program left in the flag.
     mNoChange = false;
-    DoFileSave(QString());
+    if (DoFileSave(QString()))
+        return;
+    // No new program could be made (and the user was told): the editor goes back to the
+    // program its selected row stands for, as it is on disk.
+    if (before && rowOfEntry(before) >= 0 && before->Open(*this))
+        mShown = before;
 }
 
 void ProgramWindow::ProgramDeleteBtn_Action()

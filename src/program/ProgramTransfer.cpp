@@ -8,6 +8,7 @@
 #include "board/ControllerWindow.h"
 #include "compiler/ProgClass.h"
 #include "platform/Ui.h"
+#include "platform/WholeFile.h"
 #include "program/ProgramFiles.h"
 #include "program/ProgramWidgets.h"
 #include "program/TransferBox.h"
@@ -135,8 +136,13 @@ void ProgramWindow::tlb_Change()
     mIRCodeDeleteBB->setEnabled(r >= 0);
 }
 
-void ProgramWindow::tlb_CellEditEnded(int32_t, int32_t)
+void ProgramWindow::tlb_CellEditEnded(int32_t row, int32_t column)
 {
+    // Each cell is one line of the list file: a pasted line break would shift every later slot.
+    const QString typed = mTlb->Cell(row, column);
+    const QString clean = TransferList::cleanCell(typed);
+    if (clean != typed)
+        mTlb->setCell(row, column, clean);
     DoTransListWrite();
 }
 
@@ -166,14 +172,23 @@ void ProgramWindow::tlb_ContextualMenuAction(const QString &text)
 
 bool ProgramWindow::DoTransListWrite()
 {
-    return DoTransListWrite(QDir(QKModule::TransferDataFolder()).filePath(TransferList::fileName(PreferModule::gSDCardNum)));
+    const QString file = QDir(QKModule::TransferDataFolder()).filePath(TransferList::fileName(PreferModule::gSDCardNum));
+    if (!mTransListKept.isEmpty() && file == mTransListKept) {
+        showError(tr("The transfer list \"%1\" could not be read, so this change is not saved in it; the file is "
+                     "left as it is.")
+                      .arg(QDir::toNativeSeparators(file)));
+        return false;
+    }
+    return DoTransListWrite(file);
 }
 
 bool ProgramWindow::DoTransListWrite(const QString &file)
 {
-    QString error;
-    if (!ProgramFiles::writeBytes(file, TransferList::encode(mTlb->rows()), error)) {
-        showError(QStringLiteral("The transfer list cannot be saved. %1").arg(error));
+    QString reason;
+    if (!Platform::writeWholeFile(file, TransferList::encode(mTlb->rows()), &reason)) {
+        showError(tr("The transfer list \"%1\" cannot be saved: %2\nThe file keeps the list as it was before this "
+                     "change.")
+                      .arg(QDir::toNativeSeparators(file), reason));
         return false;
     }
     return true;
@@ -185,17 +200,37 @@ void ProgramWindow::DoTransListRead()
         PreferModule::gSDCardNum = 1;
     mSdnumLb->setText(QString::number(PreferModule::gSDCardNum));
     const QString path = QDir(QKModule::TransferDataFolder()).filePath(TransferList::fileName(PreferModule::gSDCardNum));
+    mTransListKept.clear();
     if (!QFileInfo::exists(path))
         return;  // a card without a file keeps the rows shown
+    // A list this window cannot read is never written over: its rows would be lost at the
+    // next change. The card shows empty rows, since its own are not known.
+    const auto refused = [&](const QString &why, bool moveAside) {
+        mTlb->setRows(QList<TransferList::Row>(TransferList::kRowCount));
+        const QString bad = moveAside ? ProgramFiles::keepAside(path) : QString();
+        if (bad.isEmpty()) {
+            mTransListKept = path;
+            showError(tr("%1\nThe file is left as it is, and changes to the list of micro SD #%2 are not saved.")
+                          .arg(why)
+                          .arg(PreferModule::gSDCardNum));
+        } else {
+            showError(tr("%1\nIt was kept as \"%2\", and the list of micro SD #%3 starts empty.")
+                          .arg(why, QDir::toNativeSeparators(bad))
+                          .arg(PreferModule::gSDCardNum));
+        }
+    };
     QByteArray bytes;
     QString error;
     if (!readWhole(path, bytes, error)) {
-        showError(error);
+        refused(error, false);
         return;
     }
+    if (bytes.isEmpty())
+        return;  // nothing in it to lose or to show
     const TransferList::Parsed parsed = TransferList::decode(bytes);
-    if (parsed.version > TransferList::kVersion) {
-        showError(TransferList::problem(parsed, false));
+    const QString problem = TransferList::problem(parsed, false);
+    if (!problem.isEmpty()) {
+        refused(tr("The transfer list \"%1\" cannot be read. %2").arg(QDir::toNativeSeparators(path), problem), true);
         return;
     }
     DoTransListSetData(parsed);
@@ -212,7 +247,12 @@ bool ProgramWindow::DoTransChangeSD()
     if (chosen <= 0)
         return false;
     if (chosen != PreferModule::gSDCardNum) {
-        DoTransListWrite();
+        // The shown rows are replaced by the other card's: they must be in their file first
+        // (a list that could not be read takes no changes and has been said so).
+        const QString current =
+            QDir(QKModule::TransferDataFolder()).filePath(TransferList::fileName(PreferModule::gSDCardNum));
+        if (current != mTransListKept && !DoTransListWrite())
+            return false;
         PreferModule::gSDCardNum = chosen > 10 ? 1 : chosen;
         DoTransListRead();
         PreferModule::PreferWrite();

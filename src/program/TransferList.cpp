@@ -1,5 +1,7 @@
 #include "program/TransferList.h"
 
+#include "program/ProgramFiles.h"
+
 #include <QStringList>
 
 namespace TransferList {
@@ -14,11 +16,22 @@ QString exportName(int32_t sdCard)
     return QStringLiteral("SDDataList%1.TXT").arg(sdCard, 2, 10, QLatin1Char('0'));
 }
 
+QString cleanCell(const QString &text)
+{
+    QString s = text;
+    s.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    s.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    s.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return s;
+}
+
 QByteArray encode(const QList<Row> &rows)
 {
     QByteArray out = "ver=000002\n" + QByteArray(kMarker) + "\nDataName=Default\nItemNum=59\n";
+    // A line break inside a cell would shift every later slot by a line.
     for (const Row &r : rows)
-        out += r.name.toUtf8() + '\n' + r.note.toUtf8() + '\n' + r.ir.toUtf8() + "\n\n\n\n";
+        out += cleanCell(r.name).toUtf8() + '\n' + cleanCell(r.note).toUtf8() + '\n' + cleanCell(r.ir).toUtf8()
+               + "\n\n\n\n";
     return out;
 }
 
@@ -48,7 +61,12 @@ QStringList splitLines(const QString &text)
 Parsed decode(const QByteArray &bytes)
 {
     Parsed p;
-    const QStringList lines = splitLines(QString::fromUtf8(bytes));
+    const std::optional<QString> text = ProgramFiles::decodeListText(bytes);
+    if (!text) {
+        p.text = false;
+        return p;
+    }
+    const QStringList lines = splitLines(*text);
     qsizetype at = 0;
     auto next = [&](QString &into) {
         if (at >= lines.size())
@@ -87,6 +105,8 @@ Parsed decode(const QByteArray &bytes)
 
 QString problem(const Parsed &parsed, bool requireAllRows)
 {
+    if (!parsed.text)
+        return QStringLiteral("This file is not a transfer list: it is not text (damaged, or another kind of file).");
     if (parsed.marker != QLatin1String(kMarker))
         return QStringLiteral("This file is not a transfer list.");
     if (parsed.version > kVersion)

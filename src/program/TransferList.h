@@ -28,21 +28,27 @@ QString fileName(int32_t sdCard);
 // The name an export proposes: "SDDataList" + the card number in two digits + ".TXT".
 QString exportName(int32_t sdCard);
 
-// The whole file, header and all rows, one LF after each line, cells as they are.
+// What a cell may hold in the file, where each cell is one line: line breaks become blanks.
+QString cleanCell(const QString &text);
+
+// The whole file, header and all rows, one LF after each line, each cell cleaned so that
+// it stays one line.
 QByteArray encode(const QList<Row> &rows);
 
 struct Parsed {
+    bool text = true;     // false: the bytes are neither UTF-8 nor Shift_JIS text (nothing was read)
     QString versionLine;
     QString marker;       // line 2
     int version = 0;      // the number after "ver="; 0 without it
     QList<Row> rows;      // the rows the file has lines for (the last one may be partial)
     bool lastRowPartial = false;
 };
-// Reads a file's text; lines may end in CR, LF or CR LF.
+// Reads a file's text (UTF-8, or Shift_JIS as older lists hold it); lines may end in CR, LF
+// or CR LF.
 Parsed decode(const QByteArray &bytes);
 
-// Why a file cannot be taken as a transfer list of this program ("" when it can): not a
-// transfer list, a newer format, or a row count other than 59.
+// Why a file cannot be taken as a transfer list of this program ("" when it can): not text,
+// not a transfer list, a newer format, or (requireAllRows) a row count other than 59.
 QString problem(const Parsed &parsed, bool requireAllRows);
 
 // A learned code as the list shows it: its first four characters, a blank, the next four.

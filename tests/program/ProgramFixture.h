@@ -20,6 +20,71 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+// While it lives, writes that would make a file larger than a few bytes fail, as on a full
+// disk (also for root, who is not stopped by file modes).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &mOld);
+        mOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = mOld;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &mOld);
+        std::signal(SIGXFSZ, mOldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit mOld{};
+    void (*mOldHandler)(int) = SIG_DFL;
+};
+
+// While it lives, nothing in the folder can be made, replaced, renamed or removed, also by
+// root (the immutable attribute). ok() is false where the file system or the rights do not
+// allow it; the test then skips that part.
+class ImmutableFolder {
+public:
+    explicit ImmutableFolder(const QString &path)
+    {
+        mFd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        if (mFd >= 0 && ::ioctl(mFd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_IMMUTABLE_FL;
+            mOk = ::ioctl(mFd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+    }
+    ~ImmutableFolder()
+    {
+        int flags = 0;
+        if (mOk && ::ioctl(mFd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags &= ~FS_IMMUTABLE_FL;
+            ::ioctl(mFd, FS_IOC_SETFLAGS, &flags);
+        }
+        if (mFd >= 0)
+            ::close(mFd);
+    }
+    ImmutableFolder(const ImmutableFolder &) = delete;
+    ImmutableFolder &operator=(const ImmutableFolder &) = delete;
+    bool ok() const { return mOk; }
+
+private:
+    int mFd = -1;
+    bool mOk = false;
+};
+
 class ProgramFixture : public ::testing::Test {
 protected:
     ProgramWindow *w = nullptr;

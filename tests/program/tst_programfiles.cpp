@@ -58,7 +58,7 @@ TEST(ProgramListFile, WritesCountSelectionAndOneLinePerEntryByteForByte)
     EXPECT_EQ(back.lines[1].note, "前へ 3歩");
 }
 
-TEST(ProgramListFile, ReaderAcceptsEveryLineEndAndSkipsLinesItCannotUse)
+TEST(ProgramListFile, ReaderAcceptsEveryLineEndAndOldListsAndSkipsLinesItCannotUse)
 {
     struct Case {
         const char *name;
@@ -73,25 +73,62 @@ TEST(ProgramListFile, ReaderAcceptsEveryLineEndAndSkipsLinesItCannotUse)
         {"lone CR", "1\r0\r" + good + "\r", 1, 0, {"a.TXT"}},
         {"no final line end", "1\n-1\n" + good, 1, -1, {"a.TXT"}},
         {"numbers with text after them", "1 rows\n0x\n" + good + "\n", 1, 0, {"a.TXT"}},
-        {"not numbers", "many\nnone\n" + good + "\n", 0, 0, {}},
+        {"selection not a number", "1\nnone\n" + good + "\n", 1, 0, {"a.TXT"}},
         {"more promised than present", "5\n0\n" + good + "\n", 5, 0, {"a.TXT"}},
-        {"too few fields", "2\n0\na.TXT<---////--->A\n" + good + "\n", 2, 0, {"a.TXT"}},
+        // A short line still names a program: its row stays, with the missing fields empty.
+        {"too few fields", "3\n0\nb.TXT<---////--->B\nc.TXT\n" + good + "\n", 3, 0, {"b.TXT", "c.TXT", "a.TXT"}},
         {"paths that climb out", "4\n0\n../x.TXT<---////--->A<---////--->0<---////--->\n"
                                  "sub/x.TXT<---////--->A<---////--->0<---////--->\n"
                                  "..<---////--->A<---////--->0<---////--->\n" + good + "\n",
          4, 0, {"a.TXT"}},
-        {"empty file", "", 0, 0, {}},
-        {"binary rubbish", QByteArray("\x00\xff\xfe\x01", 4), 0, 0, {}},
+        {"empty file", "", 0, -1, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const ProgramList::Contents got = ProgramList::parse(c.bytes);
+        EXPECT_FALSE(got.damaged);
         EXPECT_EQ(got.count, c.count);
         EXPECT_EQ(got.selected, c.selected);
         QStringList files;
         for (const ProgramList::Line &l : got.lines)
             files << l.file;
         EXPECT_EQ(files, c.files);
+    }
+
+    const ProgramList::Contents shortLines = ProgramList::parse("2\n0\nb.TXT<---////--->B\nc.TXT\n");
+    ASSERT_EQ(shortLines.lines.size(), 2);
+    EXPECT_EQ(shortLines.lines[0].displayName, "B");
+    EXPECT_EQ(shortLines.lines[0].home, "");
+    EXPECT_EQ(shortLines.lines[0].note, "");
+    EXPECT_EQ(shortLines.lines[1].displayName, "");
+
+    // Older lists hold Shift_JIS names: read as such, not as replacement characters.
+    const ProgramList::Contents sjis = ProgramList::parse("1\r\n0\r\na.TXT<---////--->\x95\xe0\x82\xad<---////--->1<---////--->"
+                                                          "\x91\x4f\x82\xd6\r\n");
+    EXPECT_FALSE(sjis.damaged);
+    ASSERT_EQ(sjis.lines.size(), 1);
+    EXPECT_EQ(sjis.lines[0].displayName, QString::fromUtf8("歩く"));
+    EXPECT_EQ(sjis.lines[0].note, QString::fromUtf8("前へ"));
+}
+
+TEST(ProgramListFile, FilesThatAreNoListAreDamagedNotEmpty)
+{
+    const QByteArray list = "1\n0\na.TXT<---////--->A<---////--->0<---////--->\n";
+    QByteArray utf16(reinterpret_cast<const char *>(QString::fromLatin1(list).utf16()), list.size() * 2);
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"first line not a number", "many\nnone\n" + list},
+        {"binary", QByteArray("\x00\xff\xfe\x01\x89PNG", 8)},
+        {"UTF-16 with a byte-order mark", "\xff\xfe" + utf16},
+        {"UTF-16 without one", utf16},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramList::Contents got = ProgramList::parse(c.bytes);
+        EXPECT_TRUE(got.damaged);
+        EXPECT_TRUE(got.lines.isEmpty());
     }
 }
 

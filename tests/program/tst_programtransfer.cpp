@@ -10,6 +10,8 @@
 #include "compiler/ProgClass.h"
 #include "robotdata/PreferModule.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -232,6 +234,174 @@ TEST_F(ProgramTransferTest, EditingANameInPlaceRewritesTheFile)
         QTest::qWait(300);
         EXPECT_EQ(editorOpen(), nullptr) << column;
     }
+}
+
+// A card's list the window cannot take (a newer version, damaged, another kind of file) is
+// moved aside whole and never replaced by the rows of the next write.
+TEST_F(ProgramTransferTest, ACardsListThatCannotBeReadIsKeptAsideNeverWrittenOver)
+{
+    const QList<Row> card1 = rowsWith({{0, {"Walk", "n1", "1234 ABCD"}}});
+    QByteArray newer = TransferList::encode(rowsWith({{1, {"Future", "", ""}}}));
+    newer.replace("ver=000002", "ver=000003");
+    const QByteArray utf16(reinterpret_cast<const char *>(QString::fromLatin1(TransferList::encode(card1)).utf16()),
+                           TransferList::encode(card1).size() * 2);
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        const char *says;
+    } cases[] = {
+        {"a newer version", newer, "newer version"},
+        {"binary", QByteArray("\x00\x01\x02\xff\xfe", 5).repeated(500), "not text"},
+        {"UTF-16", "\xff\xfe" + utf16, "not text"},
+        {"another kind of file", "1\n0\nP1.TXT<---////--->Walk<---////--->0<---////--->\n", "not a transfer list"},
+    };
+
+    // Read when the window opens.
+    writeFile(cardFile(1), newer);
+    open();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("Transfer001.TXT.bad")) << messages[0].toStdString();
+    EXPECT_EQ(readFile(cardFile(1) + ".bad"), newer);
+    EXPECT_EQ(w->tlb()->rows(), QList<Row>(TransferList::kRowCount));
+    // The card takes rows and a file of its own again.
+    w->tlb()->setRows(card1);
+    ASSERT_TRUE(w->DoTransListWrite());
+    EXPECT_EQ(readFile(cardFile(1)), TransferList::encode(card1));
+
+    // Read when another card is chosen; then the card is used and left.
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        writeFile(cardFile(2), c.bytes);
+        sdAnswers = {2};
+        EXPECT_TRUE(w->DoTransChangeSD());
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(c.says)) << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains("Transfer002.TXT.bad"));
+        EXPECT_EQ(w->tlb()->rows(), QList<Row>(TransferList::kRowCount));  // not card 1's rows, not guessed ones
+        w->tlb()->setCell(4, 1, "Bow");
+        w->tlb_CellEditEnded(4, 1);
+        EXPECT_EQ(readFile(cardFile(2)), TransferList::encode(rowsWith({{4, {"Bow", "", ""}}})));
+        sdAnswers = {1};
+        EXPECT_TRUE(w->DoTransChangeSD());
+        EXPECT_EQ(w->tlb()->rows(), card1);
+        EXPECT_EQ(readFile(cardFile(2) + ".bad"), c.bytes);
+        EXPECT_EQ(messages.size(), 1);
+        QFile::remove(cardFile(2) + ".bad");
+    }
+
+    // A folder in the file's place cannot be read nor moved aside: it is left alone, and the
+    // card's changes are refused with a word rather than lost without one.
+    ASSERT_TRUE(QDir().mkpath(cardFile(3)));
+    messages.clear();
+    sdAnswers = {3};
+    EXPECT_TRUE(w->DoTransChangeSD());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("Transfer003.TXT")) << messages[0].toStdString();
+    EXPECT_EQ(w->tlb()->rows(), QList<Row>(TransferList::kRowCount));
+    w->tlb()->setListIndex(0);
+    w->IRCodeDeleteBB_Action();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[1].contains("not saved")) << messages[1].toStdString();
+    sdAnswers = {1};
+    EXPECT_TRUE(w->DoTransChangeSD());
+    EXPECT_EQ(messages.size(), 2);
+    EXPECT_EQ(w->tlb()->rows(), card1);
+    EXPECT_TRUE(QFileInfo(cardFile(3)).isDir());
+
+    closeWindow();
+    EXPECT_EQ(readFile(cardFile(1) + ".bad"), newer);
+    EXPECT_EQ(readFile(cardFile(1)), TransferList::encode(card1));
+}
+
+// A full disk refuses the card's file: it keeps its bytes, the user is told which list failed
+// and why, and the card is not left while its rows are not in its file.
+TEST_F(ProgramTransferTest, ACardsListThatCannotBeSavedKeepsItsFileAndItsRows)
+{
+    const QList<Row> card1 = rowsWith({{0, {"Walk", "n1", "1234 ABCD"}}, {1, {"Sit", "", "5678 9ABC"}}});
+    const QByteArray stored = TransferList::encode(card1);
+    writeFile(cardFile(1), stored);
+    open();
+    w->tlb()->setListIndex(0);
+    {
+        FileSizeLimit full(200);
+        w->IRCodeDeleteBB_Action();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains("transfer list \"")) << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains("Transfer001.TXT"));
+        EXPECT_TRUE(messages[0].contains("File too large"));
+        EXPECT_FALSE(messages[0].contains("program file"));
+        EXPECT_EQ(readFile(cardFile(1)), stored);
+
+        sdAnswers = {3};
+        EXPECT_FALSE(w->DoTransChangeSD());
+        EXPECT_EQ(messages.size(), 2);
+        EXPECT_EQ(PreferModule::gSDCardNum, 1);
+        EXPECT_EQ(w->tlb()->Cell(0, 3), "");  // the edit is still shown, so it can still be saved
+        EXPECT_EQ(w->tlb()->Cell(1, 3), "5678 9ABC");
+        EXPECT_EQ(readFile(cardFile(1)), stored);
+    }
+    EXPECT_EQ(QDir(QKModule::TransferDataFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{"Transfer001.TXT"});
+
+    // An export into a folder that is a file says so too.
+    savePath = cardFile(1) + "/out.TXT";
+    EXPECT_FALSE(w->DoTransListFileExport());
+    ASSERT_EQ(messages.size(), 3);
+    EXPECT_TRUE(messages[2].contains("out.TXT")) << messages[2].toStdString();
+
+    sdAnswers = {3};
+    EXPECT_TRUE(w->DoTransChangeSD());
+    EXPECT_EQ(readFile(cardFile(1)), TransferList::encode(rowsWith({{0, {"Walk", "n1", ""}}, {1, {"Sit", "", "5678 9ABC"}}})));
+}
+
+// A line break pasted into a name or note stays in its cell: the file keeps one line per
+// cell, the later slots and their infrared codes stay where they were, and an exported
+// list imports again.
+TEST_F(ProgramTransferTest, APastedLineBreakStaysInItsCell)
+{
+    const QList<Row> card1 = rowsWith({{0, {"Walk", "n1", "1234 ABCD"}}, {3, {"Sit", "down", "5678 9ABC"}}});
+    writeFile(cardFile(1), TransferList::encode(card1));
+    open();
+    w->ttb()->TransferItem->setChecked(true);
+    w->DoTransferMode(true);
+    QTreeWidget *t = w->tlb();
+    t->scrollToTop();
+    const QRect cell = t->visualRect(t->model()->index(2, 1));
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::qWait(50);
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, cell.center());
+    QLineEdit *editor = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QLineEdit *e : t->findChildren<QLineEdit *>())
+                if (e->isVisible())
+                    editor = e;
+            return editor != nullptr;
+        },
+        3000));
+    QGuiApplication::clipboard()->setText("two\nlines");
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->tlb()->Cell(2, 1).startsWith("two"); }, 3000));
+    // The same for a note set by other means.
+    w->tlb()->setCell(2, 2, "a\r\nb");
+    w->tlb_CellEditEnded(2, 2);
+
+    QList<Row> expected = card1;
+    expected[2] = {"two lines", "a b", ""};
+    EXPECT_EQ(w->tlb()->rows(), expected);
+    const QByteArray bytes = readFile(cardFile(1));
+    EXPECT_EQ(bytes.count('\n'), 4 + 59 * 6);
+    EXPECT_EQ(bytes, TransferList::encode(expected));
+
+    savePath = QDir(folder).filePath("out.TXT");
+    ASSERT_TRUE(w->DoTransListFileExport());
+    w->IRCodeDeleteAllBB_Action();
+    openPath = savePath;
+    EXPECT_TRUE(w->DoTransListFileImport());
+    EXPECT_EQ(w->tlb()->rows(), expected);
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 TEST_F(ProgramTransferTest, TransferModeLayoutFollowsTheWindowWidth)

@@ -28,6 +28,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <optional>
+
 namespace {
 const QByteArray kPoseLine = QByteArray("0\tP\tstand\t") + QByteArray("1\t").repeated(23) + "5\t0.5\t\r\n";
 }
@@ -196,11 +198,231 @@ TEST_F(ProgramWindowTest, ADamagedListFileIsNeverOverwritten)
     ASSERT_TRUE(QDir(folder).mkdir("ProgramList.TXT"));
     open();
     EXPECT_EQ(w->plb()->topLevelItemCount(), 0);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("ProgramList.TXT"));
     typeText("WAIT(1)");
     w->DoFileSave(QString());
     EXPECT_EQ(w->plb()->topLevelItemCount(), 1);
     closeWindow();
     EXPECT_TRUE(QFileInfo(path("ProgramList.TXT")).isDir());
+    EXPECT_EQ(messages.size(), 1);
+}
+
+// Files that hold no list this program can read: moved aside whole, the user told once, and
+// the library goes on with a list file of its own.
+TEST_F(ProgramWindowTest, AListFileThatIsNoListIsKeptAsideAndNeverWrittenOver)
+{
+    const QByteArray list = "1\n0\n" + listLine("w.TXT", "Walk", "1", "note") + "\n";
+    const QByteArray utf16(reinterpret_cast<const char *>(QString::fromLatin1(list).utf16()), list.size() * 2);
+    const struct {
+        const char *what;
+        QByteArray bytes;
+    } cases[] = {
+        {"first line not a number", "Walk\n" + list},
+        {"binary", QByteArray("\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR", 16)},
+        {"UTF-16", "\xff\xfe" + utf16},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        messages.clear();
+        writeFile(path("w.TXT"), "WAIT(9)\r\n");
+        writeFile(path("ProgramList.TXT"), c.bytes);
+        open();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains("ProgramList.TXT.bad")) << messages[0].toStdString();
+        EXPECT_EQ(w->plb()->topLevelItemCount(), 0);
+        EXPECT_EQ(readFile(path("ProgramList.TXT.bad")), c.bytes);
+
+        // The library is used and closed: a new list file, the kept one untouched.
+        typeText("WAIT(1)");
+        ASSERT_TRUE(w->DoFileSave(QString()));
+        closeWindow();
+        EXPECT_EQ(readFile(path("ProgramList.TXT.bad")), c.bytes);
+        EXPECT_TRUE(readFile(path("ProgramList.TXT")).startsWith("1\n"));
+        EXPECT_EQ(messages.size(), 1);
+    }
+}
+
+TEST_F(ProgramWindowTest, ADamagedListThatCannotBeMovedAsideIsLeftAsItIs)
+{
+    const QByteArray damaged = "Walk\n1\n0\n" + listLine("w.TXT", "Walk") + "\n";
+    writeFile(path("w.TXT"), "WAIT(9)\r\n");
+    writeFile(path("ProgramList.TXT"), damaged);
+    {
+        ImmutableFolder locked(folder);
+        if (!locked.ok())
+            GTEST_SKIP() << "the file system cannot lock a folder against root";
+        open();
+    }
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("left as it is")) << messages[0].toStdString();
+    // The folder takes files again, but this list is still never written over.
+    typeText("WAIT(1)");
+    ASSERT_TRUE(w->DoFileSave(QString()));
+    closeWindow();
+    EXPECT_EQ(readFile(path("ProgramList.TXT")), damaged);
+    EXPECT_FALSE(QFileInfo::exists(path("ProgramList.TXT.bad")));
+    EXPECT_EQ(messages.size(), 1);
+}
+
+TEST_F(ProgramWindowTest, OlderShiftJisListsAndShortLinesKeepEveryRowThroughARewrite)
+{
+    writeFile(path("a.TXT"), "WAIT(1)\r\n");
+    writeFile(path("b.TXT"), "WAIT(2)\r\n");
+    writeFile(path("ProgramList.TXT"), "2\r\n1\r\n"
+                                       "a.TXT<---////--->\x95\xe0\x82\xad<---////--->1<---////--->\x91\x4f\x82\xd6\r\n"
+                                       "b.TXT<---////--->Beta\r\n");
+    open();
+    EXPECT_EQ(column(w->plb(), 1), QStringList({QString::fromUtf8("歩く"), "Beta"}));
+    EXPECT_EQ(column(w->plb(), 2), QStringList({QString::fromUtf8("前へ"), ""}));
+    EXPECT_EQ(w->plb()->topLevelItem(0)->checkState(2), Qt::Checked);
+    ASSERT_TRUE(waitRow(1));
+    EXPECT_TRUE(messages.isEmpty());
+    closeWindow();
+    // Written back as UTF-8, as every list is written; the short line now has its four fields.
+    EXPECT_EQ(readFile(path("ProgramList.TXT")),
+              "2\n1\n" + QString::fromUtf8("a.TXT<---////--->歩く<---////--->1<---////--->前へ\n").toUtf8()
+                  + listLine("b.TXT", "Beta") + "\n");
+}
+
+// Writers that fail (a full disk part way, a folder nothing can be written into; file modes
+// do not stop root): the old file stays byte for byte, the user is told why, and the edits
+// stay in the window.
+TEST_F(ProgramWindowTest, WritesThatFailKeepTheOldFileAndTheEdits)
+{
+    const QByteArray old = QByteArray("WAIT(1)\r\n").repeated(30);  // 270 bytes
+    writeFile(path("a.TXT"), old);
+    writeFile(path("ProgramList.TXT"), "1\n0\n" + listLine("a.TXT", "A") + "\n");
+    QTemporaryDir outside;
+    const QString program = outside.filePath("dance.TXT");
+    writeFile(program, old);
+    open();
+    ASSERT_TRUE(waitRow(0));
+    w->TestField()->Text(QString::fromLatin1(old + old));
+    typeText("X");
+    QTest::qWait(300);  // the list file has caught up with the selection
+    const QByteArray list = readFile(path("ProgramList.TXT"));
+
+    const struct {
+        const char *what;
+        ProgramWindow::SaveAnswer answer;
+        std::function<bool()> act;  // true when the action claims success
+    } cases[] = {
+        {"Save", ProgramWindow::SaveAnswer::Save, [&] { return w->DoFileSave(w->mFile); }},
+        {"the list's Save", ProgramWindow::SaveAnswer::Save,
+         [&] { w->plb_ContextualMenuAction(LocalizeModule::kSave()); return false; }},
+        {"the close question's Save", ProgramWindow::SaveAnswer::Save, [&] { return !w->Event_CancelClose(false); }},
+        {"New after Save", ProgramWindow::SaveAnswer::Save,
+         [&] { w->ProgramAddBtn_Action(); return w->plb()->topLevelItemCount() != 1; }},
+        {"Duplicate", ProgramWindow::SaveAnswer::Save,
+         [&] { w->plb_ContextualMenuAction(LocalizeModule::kDuplicate()); return w->plb()->topLevelItemCount() != 1; }},
+        {"Import", ProgramWindow::SaveAnswer::DontSave, [&] { return w->DoFileImport(program); }},
+    };
+    for (const bool fullDisk : {true, false}) {
+        SCOPED_TRACE(fullDisk ? "full disk" : "read-only folder");
+        std::optional<FileSizeLimit> full;
+        std::optional<ImmutableFolder> locked;
+        if (fullDisk) {
+            full.emplace(200);
+        } else {
+            locked.emplace(folder);
+            if (!locked->ok())
+                continue;  // the file system cannot lock a folder against root
+        }
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.what);
+            messages.clear();
+            answer = c.answer;
+            EXPECT_FALSE(c.act());
+            ASSERT_EQ(messages.size(), 1);
+            EXPECT_TRUE(messages[0].contains(".TXT\" cannot be written: ")) << messages[0].toStdString();
+            EXPECT_FALSE(messages[0].endsWith(": "));  // the system's reason follows
+            if (fullDisk)
+                EXPECT_TRUE(messages[0].contains("File too large")) << messages[0].toStdString();
+            EXPECT_EQ(readFile(path("a.TXT")), old);
+            EXPECT_EQ(w->plb()->topLevelItemCount(), 1);
+            EXPECT_TRUE(w->TestField()->Text().startsWith("XWAIT(1)"));
+            EXPECT_TRUE(w->TestField()->IsDirty());
+            EXPECT_TRUE(w->isWindowModified());
+        }
+    }
+    QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left, QStringList({"ProgramList.TXT", "a.TXT"}));  // no new program, no temporary file
+    EXPECT_EQ(readFile(path("ProgramList.TXT")), list);
+
+    // With room again the same Save goes through.
+    messages.clear();
+    EXPECT_TRUE(w->DoFileSave(w->mFile));
+    EXPECT_EQ(readFile(path("a.TXT")), "X" + old + old);
+    EXPECT_FALSE(w->isWindowModified());
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+// New in a folder that takes no new file: the message, and the editor back on the program
+// its selected row stands for, rather than an empty text that no row stands for.
+TEST_F(ProgramWindowTest, ANewProgramThatCannotBeMadeLeavesTheShownProgram)
+{
+    writeFile(path("a.TXT"), "WAIT(1)\r\n");
+    writeFile(path("ProgramList.TXT"), "1\n0\n" + listLine("a.TXT", "A") + "\n");
+    open();
+    ASSERT_TRUE(waitRow(0));
+    typeText("X");
+    answer = ProgramWindow::SaveAnswer::DontSave;
+    {
+        ImmutableFolder locked(folder);
+        if (!locked.ok())
+            GTEST_SKIP() << "the file system cannot lock a folder against root";
+        w->ProgramAddBtn_Action();
+    }
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(w->plb()->topLevelItemCount(), 1);
+    EXPECT_EQ(w->plb()->ListIndex(), 0);
+    EXPECT_EQ(w->shownEntry(), w->GetProgramData(0));
+    EXPECT_EQ(w->TestField()->Text(), "WAIT(1)\r\n");
+    EXPECT_EQ(w->mFile, path("a.TXT"));
+    EXPECT_FALSE(w->isWindowModified());
+}
+
+// The list file is written shortly after every change: a disk that refuses it is said once,
+// not once per change, and again only after a write got through in between.
+TEST_F(ProgramWindowTest, AListFileThatCannotBeSavedIsReportedOnceAndKeptWhole)
+{
+    writeFile(path("w.TXT"), "WAIT(9)\r\n");
+    const QByteArray stored = "1\n0\n" + listLine("w.TXT", "Walk") + "\n";
+    writeFile(path("ProgramList.TXT"), stored);
+    open();
+    ASSERT_TRUE(waitRow(0));
+    QTest::qWait(400);
+    ASSERT_TRUE(messages.isEmpty());
+    auto rename = [&](const QString &name) {
+        w->plb()->setCell(0, 1, name);
+        w->plb_CellEditEnded(0, 1);
+        QTest::qWait(400);
+    };
+    {
+        FileSizeLimit full(stored.size() + 4);
+        rename("Walk a long way");
+        rename("Walk a longer way round");
+        rename("Walk the longest way home");
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains("ProgramList.TXT")) << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains("File too large"));
+        EXPECT_EQ(readFile(path("ProgramList.TXT")), stored);
+    }
+    rename("Walk far");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return readFile(path("ProgramList.TXT")).contains("Walk far"); }, 3000));
+    const QByteArray farList = readFile(path("ProgramList.TXT"));
+    {
+        FileSizeLimit full(farList.size() + 2);
+        rename("Walk even further away");
+        EXPECT_EQ(messages.size(), 2);
+        closeWindow();  // the close's write fails too, without another message
+        EXPECT_EQ(messages.size(), 2);
+    }
+    EXPECT_EQ(readFile(path("ProgramList.TXT")), farList);
 }
 
 TEST_F(ProgramWindowTest, SavingANewProgramMakesAShiftJisFileAndARow)

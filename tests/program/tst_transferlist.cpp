@@ -90,6 +90,7 @@ TEST(TransferListFile, DamagedAndForeignFilesAreNamed)
         {"58 slots", shortList, "58 complete slots instead of 59"},
         {"60 slots", longList, "more than 59"},
         {"a cut-off last slot", partial, "58 complete slots instead of 59"},
+        {"binary", QByteArray("ver=000002\n\x00\x01\xff\n", 15), "not a transfer list"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -98,6 +99,29 @@ TEST(TransferListFile, DamagedAndForeignFilesAreNamed)
     // The card's own file is read as far as it goes.
     EXPECT_EQ(problem(decode(shortList), false), "");
     EXPECT_EQ(decode(shortList).rows, rows.mid(0, 58));
+}
+
+TEST(TransferListFile, LineBreaksInCellsNeverShiftTheSlots)
+{
+    QList<Row> rows = sampleRows();
+    rows[1] = {"two\nlines", "a\r\nb\rc", "0102 0304"};
+    const QByteArray bytes = encode(rows);
+    EXPECT_EQ(bytes.count('\n'), 4 + 59 * 6);
+    const Parsed back = decode(bytes);
+    EXPECT_EQ(problem(back, true), "");  // an exported list imports again
+    QList<Row> expected = sampleRows();
+    expected[1] = {"two lines", "a b c", "0102 0304"};
+    EXPECT_EQ(back.rows, expected);
+    EXPECT_EQ(cleanCell("x\r\n\ny"), "x  y");
+}
+
+TEST(TransferListFile, OlderShiftJisListsKeepTheirNames)
+{
+    QByteArray sjis = encode(sampleRows());
+    sjis.replace("\xE6\x8C\xA8\xE6\x8B\xB6", "\x88\xa5\x8e\x41");  // 挨拶 in Shift_JIS
+    const Parsed p = decode(sjis);
+    EXPECT_EQ(problem(p, true), "");
+    EXPECT_EQ(p.rows, sampleRows());
 }
 
 TEST(TransferListFile, NamesAndInfraredCells)
