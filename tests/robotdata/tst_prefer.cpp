@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <cerrno>
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
@@ -456,6 +457,7 @@ TEST_F(Prefer, AFileThatCannotBeReadLeavesTheDefaultsAndRunsTheAfterReadSteps)
     EXPECT_EQ(gTeachingTime, 5);
     EXPECT_EQ(CMDModule::gSv[0]->Dv(), 600);  // reset to the home position
     EXPECT_FALSE(PreferWrite());              // nothing replaces a folder
+    EXPECT_EQ(mPrefMessages.size(), 1);       // and the user, told at reading, is not told twice
     EXPECT_TRUE(QFileInfo(AppPrefFile()).isDir());
     QDir(AppPrefFile()).removeRecursively();
 }
@@ -499,6 +501,37 @@ TEST_F(Prefer, AWriteThatFailsHalfWayLeavesTheOldFileWhole)
 
     ASSERT_TRUE(PreferWrite());
     EXPECT_TRUE(readFile(AppPrefFile()).startsWith("TeachingTime=12\n"));
+}
+
+// A failed save is told in words naming the file and the reason, once however many changes
+// fail alike; the next save that succeeds ends it, and a new failure is told again.
+TEST_F(Prefer, AFailedSaveIsToldOnceUntilTheFileIsSavedAgain)
+{
+    PreferRead();
+    const QByteArray before = readFile(AppPrefFile());
+    mPrefMessages.clear();
+    {
+        FileSizeLimit full(1024);
+        for (int change = 9; change <= 11; ++change) {
+            gTeachingTime = change;
+            EXPECT_FALSE(PreferWrite());
+        }
+    }
+    ASSERT_EQ(mPrefMessages.size(), 1);
+    EXPECT_TRUE(mPrefMessages[0].startsWith("The settings could not be saved."));
+    EXPECT_TRUE(mPrefMessages[0].contains(QDir::toNativeSeparators(AppPrefFile()) + QStringLiteral("\u201D: ")));
+    EXPECT_TRUE(mPrefMessages[0].contains(qt_error_string(EFBIG))) << mPrefMessages[0].toStdString();
+    EXPECT_EQ(readFile(AppPrefFile()), before);
+    EXPECT_EQ(gTeachingTime, 11);
+
+    ASSERT_TRUE(PreferWrite());  // the next change saves everything, without a word
+    EXPECT_TRUE(readFile(AppPrefFile()).startsWith("TeachingTime=11\n"));
+    EXPECT_EQ(mPrefMessages.size(), 1);
+    {
+        FileSizeLimit full(1024);
+        EXPECT_FALSE(PreferWrite());
+    }
+    EXPECT_EQ(mPrefMessages.size(), 2);
 }
 
 TEST(PreferConversions, SettingsAsText)
