@@ -210,7 +210,7 @@ void MotionWindow::DoFolderReorder()
         return;
     mFolderReorderTimer->stop();
     takeFolderOrder();
-    writeLibrary();
+    mData->DataWrite();
     tellUnsaved();
 }
 
@@ -259,7 +259,7 @@ void MotionWindow::UndoFolderData()
         return;
     mFlb->setRowTag(a, mBackFolder);
     mData->mFolder[a] = mBackFolder;
-    writeLibrary();
+    mData->DataWrite();
     DoChangeFolder(a);
     mMlb->setListIndex(mBackListIndex);
     tellUnsaved();
@@ -355,7 +355,7 @@ void MotionWindow::DoMotionWrite(const MotionFolderClass::Ptr &folder)
     // The folder's own file first: it is kept even when the index cannot be written.
     QString reason;
     const bool saved = folder->DataWrite(&reason);
-    writeLibrary();
+    mData->DataWrite();
     const QString path = folder->FilePath();
     if (!saved && std::none_of(mData->mUnsaved.cbegin(), mData->mUnsaved.cend(),
                                [&path](const Platform::UnsavedFile &f) { return f.path == path; }))

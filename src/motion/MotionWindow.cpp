@@ -360,12 +360,6 @@ void MotionWindow::reportDamagedIndex()
         tellUnsaved();
 }
 
-void MotionWindow::writeLibrary()
-{
-    if (mData)
-        mData->DataWrite();
-}
-
 void MotionWindow::tellUnsaved()
 {
     if (!mData || mData->mUnsaved.isEmpty())
@@ -397,7 +391,8 @@ void MotionWindow::Event_Close()
             }
         }
     }
-    writeLibrary();
+    if (mData)
+        mData->DataWrite();
     if (QKModule::gMw == this)
         QKModule::gMw = nullptr;
     if (QKModule::gPw)

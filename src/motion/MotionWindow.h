@@ -185,8 +185,7 @@ private:
     void reportDamagedIndex();
     // The folders in the folder list's order, taken into the library (not written).
     void takeFolderOrder();
-    // Writes the library and tells the user what could not be saved.
-    void writeLibrary();
+    // Tells the user what the library's last write could not save.
     void tellUnsaved();
     // A change of the motion list still waiting for the write-back is written now, into
     // the folder the list shows, before the list shows another folder or the window goes.

@@ -3,6 +3,7 @@
 // in place is on disk while the window is still open (as a killed program would leave it),
 // and a save the disk refuses is told once while nothing the user made is lost.
 
+#include "FileSizeLimit.h"
 #include "MotionFixture.h"
 
 #include "app/MyPicBtnClass.h"
@@ -11,35 +12,11 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <cerrno>
-#include <csignal>
 #include <functional>
-#include <sys/resource.h>
 
 using namespace MotionTest;
 
 namespace {
-
-// Writes past a few bytes are refused while it lives, as on a full disk (root included).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &mOld);
-        mOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = mOld;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &mOld);
-        std::signal(SIGXFSZ, mOldHandler);
-    }
-
-private:
-    rlimit mOld{};
-    void (*mOldHandler)(int) = SIG_DFL;
-};
 
 class WriteBackTest : public MotionWindowTest {
 protected:

@@ -2,6 +2,7 @@
 // the key table, a read-modify-write that keeps bytes the program does not interpret, the
 // read corrections as a table, damaged files, a write that fails half-way, and the small
 // conversions of settings and Japanese texts.
+#include "FileSizeLimit.h"
 #include "RobotDataFixture.h"
 
 #include "robotstate/AngleClass.h"
@@ -11,9 +12,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <cerrno>
-#include <csignal>
 #include <functional>
-#include <sys/resource.h>
 
 namespace {
 
@@ -461,28 +460,6 @@ TEST_F(Prefer, AFileThatCannotBeReadLeavesTheDefaultsAndRunsTheAfterReadSteps)
     EXPECT_TRUE(QFileInfo(AppPrefFile()).isDir());
     QDir(AppPrefFile()).removeRecursively();
 }
-
-// Runs the test body with writes beyond a few bytes refused, as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &mOld);
-        mOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = mOld;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &mOld);
-        std::signal(SIGXFSZ, mOldHandler);
-    }
-
-private:
-    rlimit mOld{};
-    void (*mOldHandler)(int) = SIG_DFL;
-};
 
 TEST_F(Prefer, AWriteThatFailsHalfWayLeavesTheOldFileWhole)
 {
