@@ -97,7 +97,11 @@ void MotionWindow::flb_Change()
             mFlb->setListIndex(0);
         return;
     }
+    // A refused save is told in a message box, whose event loop may outlive the window.
+    QPointer<MotionWindow> self(this);
     writePendingList();
+    if (!self)
+        return;
     mFolderDeleteBtn->SetEnable(mFlb->ListCount() > 1);
     mFolderNameLV->setText(mFlb->Cell(f, 0));
     DoChangeFolder(f);
@@ -253,7 +257,10 @@ void MotionWindow::SelFolderTimer_Action()
 void MotionWindow::UndoFolderData()
 {
     // A change still waiting for its write is the one undone.
+    QPointer<MotionWindow> self(this);
     writePendingList();
+    if (!self)
+        return;
     const int32_t a = mFlb->ListIndex();
     if (a < 0 || !mBackFolder || !mData || a >= mData->mFolder.size())
         return;
