@@ -41,6 +41,11 @@ bool writeWhole(const QString &path, QByteArrayView bytes, QString *reason)
     return Platform::writeWholeFile(path, bytes, reason);
 }
 
+QString unreadReason()
+{
+    return QStringLiteral("it could not be read when the library was opened, so it is not written over");
+}
+
 bool isSafeFileId(QByteArrayView id)
 {
     if (id.isEmpty() || id == "." || id == "..")

@@ -27,6 +27,9 @@ ReadResult readLines(const QString &path, QList<QByteArray> *lines);
 // holds the system's words.
 bool writeWhole(const QString &path, QByteArrayView bytes, QString *reason = nullptr);
 
+// Why a file that could not be read when the library was opened is not written over.
+QString unreadReason();
+
 // Whether an id read from a file can name a file of the motion data folder: it must not
 // be empty, "." or "..", nor hold a path separator or a NUL, so it cannot reach outside.
 bool isSafeFileId(QByteArrayView id);

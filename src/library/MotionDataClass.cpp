@@ -177,14 +177,21 @@ QByteArray MotionDataClass::IndexText() const
 
 bool MotionDataClass::DataWrite()
 {
-    if (mReadFailed || !LibraryFile::writeWhole(LibraryFile::indexPath(), IndexText()))
+    mUnsaved.clear();
+    if (mReadFailed) {
+        mUnsaved.append({LibraryFile::indexPath(), LibraryFile::unreadReason()});
         return false;
-    bool all = true;
-    for (const MotionFolderClass::Ptr &folder : std::as_const(mFolder)) {
-        if (folder && !folder->DataWrite())
-            all = false;
     }
-    return all;
+    QString reason;
+    if (!LibraryFile::writeWhole(LibraryFile::indexPath(), IndexText(), &reason)) {
+        mUnsaved.append({LibraryFile::indexPath(), reason});
+        return false;
+    }
+    for (const MotionFolderClass::Ptr &folder : std::as_const(mFolder)) {
+        if (folder && !folder->DataWrite(&reason))
+            mUnsaved.append({folder->FilePath(), reason});
+    }
+    return mUnsaved.isEmpty();
 }
 
 void MotionDataClass::AddDefault()

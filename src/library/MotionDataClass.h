@@ -4,6 +4,7 @@
 // folder (name, id, note), with every folder's entries in its own file.
 
 #include "library/MotionFolderClass.h"
+#include "platform/WholeFile.h"
 
 #include <QByteArray>
 #include <QList>
@@ -26,8 +27,12 @@ public:
 
     // Reads the library index, then every folder's file.
     void DataRead();
-    // Writes the library index, then every folder's file. False when something was not
-    // written; files not written keep their old content.
+    // What the last write could not save, with the reasons; the window tells the user.
+    QList<Platform::UnsavedFile> mUnsaved;
+
+    // Writes the library index, then every folder's file (none when the index could not be
+    // written). False when something was not written; files not written keep their old
+    // content and are listed in mUnsaved.
     bool DataWrite();
     // A library without folders gets one named "Untitled" and is written.
     void AddDefault();

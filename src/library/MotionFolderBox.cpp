@@ -90,10 +90,13 @@ void MotionFolderBox::Event_CellLostFocus(int32_t row, int32_t column)
         // library's folder order after a drag, the library's index may still name another.
         if (MotionFolderClass::Ptr folder = GetFolderData(row)) {
             const QByteArray typed = Cell(row, 0).toUtf8();
-            if (QString::fromUtf8(folder->mName) != Cell(row, 0))
+            const bool renamed = QString::fromUtf8(folder->mName) != Cell(row, 0);
+            if (renamed)
                 folder->mName = PoseLine::cleanName(typed);
             setCell(row, 0, QString::fromUtf8(folder->mName));
             folder->DataWrite();
+            if (renamed)
+                emit FolderRenamed();
         }
     }
     mSelCellNum = -1;

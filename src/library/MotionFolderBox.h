@@ -36,6 +36,9 @@ public:
 signals:
     // The user dropped a dragged row at a new place; the list has moved it.
     void DragReorderRows();
+    // The user gave a folder a new name in place; the name lives in the library index,
+    // which the window writes.
+    void FolderRenamed();
 
 protected:
     bool canDropRow(const QPoint &pos) const override;

@@ -74,12 +74,20 @@ QByteArray MotionFolderClass::FileText() const
     return text;
 }
 
-bool MotionFolderClass::DataWrite() const
+bool MotionFolderClass::DataWrite(QString *reason) const
 {
     const QString path = FilePath();
-    if (mReadFailed || path.isEmpty())
+    if (path.isEmpty()) {
+        if (reason)
+            *reason = QStringLiteral("the folder's id \"%1\" cannot name a file").arg(QString::fromUtf8(mID));
         return false;
-    return LibraryFile::writeWhole(path, FileText());
+    }
+    if (mReadFailed) {
+        if (reason)
+            *reason = LibraryFile::unreadReason();
+        return false;
+    }
+    return LibraryFile::writeWhole(path, FileText(), reason);
 }
 
 void MotionFolderClass::DataRead()

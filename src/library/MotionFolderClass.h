@@ -28,8 +28,8 @@ public:
     bool mReadFailed = false;
 
     // Rewrites the folder file from memory. False, with the old file unchanged, when the
-    // file cannot be written or was not readable.
-    bool DataWrite() const;
+    // file cannot be written or was not readable; reason then says why.
+    bool DataWrite(QString *reason = nullptr) const;
     // Appends the entries stored in the folder file.
     void DataRead();
     // Deletes the folder file (not one that could not be read).

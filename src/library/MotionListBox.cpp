@@ -248,6 +248,8 @@ void MotionListBox::Event_CellLostFocus(int32_t row, int32_t column)
     if (row < 0 || row >= ListCount() || !item)
         return;
     const QString typed = Cell(row, column);
+    const QByteArray nameBefore = item->Name();
+    const QByteArray lineBefore = item->PoseData();
     if (column == kName) {
         if (typed != text(item->Name()))
             item->setName(typed.toUtf8());
@@ -266,6 +268,9 @@ void MotionListBox::Event_CellLostFocus(int32_t row, int32_t column)
                 showDuration(motionRow, motion);
         }
     }
+    // Written as any other change is, so a program that ends unexpectedly keeps it.
+    if (item->Name() != nameBefore || item->PoseData() != lineBefore)
+        MotionReorder();
     mSelCellNum = -1;
     mSelCellNum2 = -1;
 }

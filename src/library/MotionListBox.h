@@ -6,8 +6,8 @@
 // editor, reorders rows by dragging, and handles the Edit, File and Tool menu commands on
 // them, with motions travelling through the private clipboard type "MyMO".
 //
-// Every change of structure asks the motion window to write the folder back (MotionReorder);
-// in-place edits change the documents in memory only.
+// Every change, of structure or of a name or duration typed in place, asks the motion window
+// to write the folder back (MotionReorder).
 
 #include "app/MenuHandler.h"
 #include "library/LibraryListBox.h"

@@ -97,6 +97,11 @@ void MotionWindow::flb_Change()
             mFlb->setListIndex(0);
         return;
     }
+    // A refused save is told in a message box, whose event loop may outlive the window.
+    QPointer<MotionWindow> self(this);
+    writePendingList();
+    if (!self)
+        return;
     mFolderDeleteBtn->SetEnable(mFlb->ListCount() > 1);
     mFolderNameLV->setText(mFlb->Cell(f, 0));
     DoChangeFolder(f);
@@ -126,6 +131,7 @@ void MotionWindow::DoChangeFolder(int32_t row)
         mData->mListIndex = row;
     const MotionFolderClass::Ptr folder = mFlb->GetFolderData(row);
     mMlb->clear();
+    mShownFolder = folder;
     if (!folder)
         return;
     for (const MotionFileClass::Ptr &entry : std::as_const(folder->mMotion)) {
@@ -185,8 +191,9 @@ void MotionWindow::DoDeleteFolder()
     mFlb->RemoveRow(b);
     mFlb->clearSelection();
     mFilling = false;
-    DoFolderReorder();
     mMlb->clear();
+    mShownFolder = nullptr;
+    DoFolderReorder();
     mFlb->setListIndex(std::max(0, std::min(b - 1, mFlb->ListCount() - 1)));
 }
 
@@ -205,12 +212,21 @@ void MotionWindow::DoFolderReorder()
 {
     if (!mData)
         return;
+    mFolderReorderTimer->stop();
+    takeFolderOrder();
+    mData->DataWrite();
+    tellUnsaved();
+}
+
+void MotionWindow::takeFolderOrder()
+{
+    if (!mData)
+        return;
     mData->mFolder.clear();
     for (int32_t r = 0; r < mFlb->ListCount(); ++r) {
         if (MotionFolderClass::Ptr folder = mFlb->GetFolderData(r))
             mData->mFolder.append(folder);
     }
-    mData->DataWrite();
 }
 
 void MotionWindow::flb_DropObject(const QMimeData *data)
@@ -240,6 +256,11 @@ void MotionWindow::SelFolderTimer_Action()
 
 void MotionWindow::UndoFolderData()
 {
+    // A change still waiting for its write is the one undone.
+    QPointer<MotionWindow> self(this);
+    writePendingList();
+    if (!self)
+        return;
     const int32_t a = mFlb->ListIndex();
     if (a < 0 || !mBackFolder || !mData || a >= mData->mFolder.size())
         return;
@@ -248,6 +269,7 @@ void MotionWindow::UndoFolderData()
     mData->DataWrite();
     DoChangeFolder(a);
     mMlb->setListIndex(mBackListIndex);
+    tellUnsaved();
 }
 
 // ---- motion list pane ----
@@ -309,8 +331,16 @@ void MotionWindow::mlb_DropObject(const QMimeData *data)
 
 void MotionWindow::MotionReorderTimer_Action()
 {
-    if (MotionFolderClass::Ptr folder = mFlb->GetFolderData(-2))
-        DoMotionWrite(folder);
+    if (mShownFolder)
+        DoMotionWrite(mShownFolder);
+}
+
+void MotionWindow::writePendingList()
+{
+    if (!mMotionReorderTimer->isActive())
+        return;
+    mMotionReorderTimer->stop();
+    MotionReorderTimer_Action();
 }
 
 void MotionWindow::DoMotionWrite(const MotionFolderClass::Ptr &folder)
@@ -329,10 +359,17 @@ void MotionWindow::DoMotionWrite(const MotionFolderClass::Ptr &folder)
         folder->mMotion.append(entry);
     }
     numberTopRows();
-    folder->DataWrite();
+    // The folder's own file first: it is kept even when the index cannot be written.
+    QString reason;
+    const bool saved = folder->DataWrite(&reason);
     mData->DataWrite();
+    const QString path = folder->FilePath();
+    if (!saved && std::none_of(mData->mUnsaved.cbegin(), mData->mUnsaved.cend(),
+                               [&path](const Platform::UnsavedFile &f) { return f.path == path; }))
+        mData->mUnsaved.prepend({path, reason});
     mPrevFolder = folder->Duplicate();
     mPrevListIndex = mMlb->ListIndex();
+    tellUnsaved();
 }
 
 // ---- import and export ----

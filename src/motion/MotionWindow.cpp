@@ -9,6 +9,7 @@
 #include "board/ControllerWindow.h"
 #include "compiler/ErrCmtClass.h"
 #include "compiler/ProgClass.h"
+#include "library/LibraryFile.h"
 #include "library/MotionDataClass.h"
 #include "library/MotionFolderBox.h"
 #include "library/MotionListBox.h"
@@ -33,6 +34,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <utility>
 
 QPointer<MotionWindow> MotionWindow::sInstance;
 std::function<QString(QWidget *)> MotionWindow::openDialog;
@@ -240,6 +242,7 @@ void MotionWindow::CreateControls()
     connect(mFolderDeleteBtn, &MyPicBtnClass::Action, this, &MotionWindow::FolderDeleteBtn_Action);
     connect(mFlb, &LibraryListBox::Change, this, &MotionWindow::flb_Change);
     connect(mFlb, &MotionFolderBox::DragReorderRows, this, &MotionWindow::flb_DragReorderRows);
+    connect(mFlb, &MotionFolderBox::FolderRenamed, mFolderReorderTimer, qOverload<>(&QTimer::start));
     connect(mFlb, &LibraryListBox::DropObject, this, &MotionWindow::flb_DropObject);
     mListPA1->mouseDown = [this] { ListPA1_MouseDown(); };
     connect(mFolderReorderTimer, &QTimer::timeout, this, &MotionWindow::FolderReorderTimer_Action);
@@ -341,11 +344,28 @@ void MotionWindow::Event_Open()
 
 void MotionWindow::reportDamagedIndex()
 {
-    if (!mData || mData->mDamageReport.isEmpty())
+    if (!mData)
         return;
-    const QString text = mData->mDamageReport;
-    mData->mDamageReport.clear();
-    Platform::message(text, this);
+    QPointer<MotionWindow> self(this);
+    if (!mData->mDamageReport.isEmpty()) {
+        const QString text = mData->mDamageReport;
+        mData->mDamageReport.clear();
+        // That message already says when the index is left unwritten.
+        if (mData->mReadFailed)
+            Platform::takeUntold({{LibraryFile::indexPath(), QString()}});
+        Platform::message(text, this);
+    }
+    // What the first write of a new library could not save.
+    if (self)
+        tellUnsaved();
+}
+
+void MotionWindow::tellUnsaved()
+{
+    if (!mData || mData->mUnsaved.isEmpty())
+        return;
+    const QList<Platform::UnsavedFile> files = std::exchange(mData->mUnsaved, {});
+    Platform::tellUnsaved(QStringLiteral("The motion library"), files, this);
 }
 
 void MotionWindow::Event_Close()
@@ -355,9 +375,13 @@ void MotionWindow::Event_Close()
     mClosed = true;
     mWaitOnlineTimer->stop();
     mMotionReorderTimer->stop();
-    mFolderReorderTimer->stop();
+    // A folder order dragged a moment ago is written too.
+    if (mFolderReorderTimer->isActive()) {
+        mFolderReorderTimer->stop();
+        takeFolderOrder();
+    }
     // The list's last in-place edit and order reach the library before it is written.
-    if (MotionFolderClass::Ptr folder = mFlb->GetFolderData(-2); folder && mData) {
+    if (MotionFolderClass::Ptr folder = mShownFolder; folder && mData) {
         folder->mMotion.clear();
         for (int32_t r = 0; r < mMlb->ListCount(); ++r) {
             const MotionFileClass::Ptr entry = mMlb->GetMotionData(r);
@@ -374,6 +398,7 @@ void MotionWindow::Event_Close()
     if (QKModule::gPw)
         QKModule::gPw->ButtonEnableDisable();
     PreferModule::PreferWrite();
+    tellUnsaved();
 }
 
 void MotionWindow::closeEvent(QCloseEvent *e)

@@ -183,6 +183,13 @@ private:
     void toggleFolderPane();
     // Tells the user about a library index that was not read whole, once.
     void reportDamagedIndex();
+    // The folders in the folder list's order, taken into the library (not written).
+    void takeFolderOrder();
+    // Tells the user what the library's last write could not save.
+    void tellUnsaved();
+    // A change of the motion list still waiting for the write-back is written now, into
+    // the folder the list shows, before the list shows another folder or the window goes.
+    void writePendingList();
 
     MotionToolbar *mMtb = nullptr;
     QToolButton *mDuplicateBB = nullptr;
@@ -211,6 +218,7 @@ private:
     bool mOpened = false;
     bool mClosed = false;
     bool mFilling = false;   // the folder list is being filled: no selection handling yet
+    MotionFolderClass::Ptr mShownFolder;  // the folder whose entries the motion list shows
 
     static QPointer<MotionWindow> sInstance;
 };

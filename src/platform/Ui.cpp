@@ -1,8 +1,11 @@
 #include "platform/Ui.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QtGlobal>
 
 namespace Platform {
 
@@ -61,6 +64,58 @@ bool confirm(const QString &text, const QString &actionText, const QString &canc
 void setConfirmHook(ConfirmHook hook)
 {
     gConfirmHook = std::move(hook);
+}
+
+} // namespace Platform
+
+namespace Platform {
+
+namespace {
+constexpr qsizetype kFilesNamed = 5;  // a longer list ends in a count
+
+struct Notice {
+    QString text;
+    QPointer<QWidget> parent;
+};
+QList<Notice> gNotices;
+bool gTelling = false;
+
+QString unsavedText(const QString &what, const QList<UnsavedFile> &files)
+{
+    QString text = QStringLiteral("%1 could not be saved.\n").arg(what);
+    for (qsizetype i = 0; i < files.size() && i < kFilesNamed; ++i) {
+        const UnsavedFile &file = files[i];
+        const QString reason = file.reason.isEmpty() ? QStringLiteral("unknown error") : file.reason;
+        text += QStringLiteral("\n\u201C%1\u201D: %2").arg(QDir::toNativeSeparators(file.path), reason);
+    }
+    if (files.size() > kFilesNamed)
+        text += QStringLiteral("\n... and %1 more files.").arg(files.size() - kFilesNamed);
+    text += QStringLiteral("\n\nWhat you changed stays in the program while it runs, and saving is tried again "
+                           "at your next change.");
+    return text;
+}
+} // namespace
+
+void tellUnsaved(const QString &what, const QList<UnsavedFile> &files, QWidget *parent)
+{
+    const QList<UnsavedFile> fresh = takeUntold(files);
+    if (fresh.isEmpty())
+        return;
+    gNotices.append({unsavedText(what, fresh), parent});
+    // A failure met while a message is up (its event loop runs the timers that save) joins
+    // the queue instead of opening a box over the box.
+    if (gTelling)
+        return;
+    gTelling = true;
+    while (!gNotices.isEmpty()) {
+        const Notice notice = gNotices.takeFirst();
+        if (!gMessageHook && !qobject_cast<QApplication *>(QCoreApplication::instance())) {
+            qWarning("%s", qUtf8Printable(notice.text));  // no window system to show it
+            continue;
+        }
+        message(notice.text, notice.parent);
+    }
+    gTelling = false;
 }
 
 } // namespace Platform

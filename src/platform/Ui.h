@@ -1,6 +1,9 @@
 #pragma once
 // The system beep and simple message boxes, with seams for headless tests.
 
+#include "platform/WholeFile.h"
+
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -25,5 +28,16 @@ bool confirm(const QString &text, const QString &actionText, const QString &canc
              QWidget *parent = nullptr);
 using ConfirmHook = std::function<bool(const QString &)>;
 void setConfirmHook(ConfirmHook hook);
+
+} // namespace Platform
+
+namespace Platform {
+
+// Tells the user in one message that these files of `what` ("The settings", ...) could not
+// be saved, naming each file and the system's reason, and that what they changed stays in
+// the program for the next try. Files already told about and not saved since are left out,
+// and nothing shows when none is left. A failure while the message is up waits for it and
+// follows in one message of its own.
+void tellUnsaved(const QString &what, const QList<UnsavedFile> &files, QWidget *parent = nullptr);
 
 } // namespace Platform

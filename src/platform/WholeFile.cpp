@@ -1,8 +1,32 @@
 #include "WholeFile.h"
 
+#include <QDir>
 #include <QSaveFile>
+#include <QSet>
 
 namespace Platform {
+
+namespace {
+QSet<QString> gToldUnsaved;  // files the user heard could not be saved, not written since
+
+QString fileKey(const QString &path)
+{
+    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
+}
+} // namespace
+
+QList<UnsavedFile> takeUntold(const QList<UnsavedFile> &files)
+{
+    QList<UnsavedFile> fresh;
+    for (const UnsavedFile &file : files) {
+        const QString key = fileKey(file.path);
+        if (gToldUnsaved.contains(key))
+            continue;
+        gToldUnsaved.insert(key);
+        fresh.append(file);
+    }
+    return fresh;
+}
 
 bool writeWholeFile(QSaveFile &file, QByteArrayView bytes, QString *reason)
 {
@@ -32,6 +56,7 @@ bool writeWholeFile(QSaveFile &file, QByteArrayView bytes, QString *reason)
             *reason = file.errorString();
         return false;
     }
+    gToldUnsaved.remove(fileKey(file.fileName()));
     return true;
 }
 

@@ -4,6 +4,7 @@
 // write whose flush fails inside commit() (a full disk) still puts a short file in place.
 
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 
 class QSaveFile;
@@ -16,5 +17,16 @@ bool writeWholeFile(const QString &path, QByteArrayView bytes, QString *reason =
 
 // The same through a save file the caller made (its name already set, not yet open).
 bool writeWholeFile(QSaveFile &file, QByteArrayView bytes, QString *reason = nullptr);
+
+// A file that could not be saved, and why, in words the user can act on.
+struct UnsavedFile {
+    QString path;
+    QString reason;
+};
+
+// Of these files, those the user has not yet been told about; they count as told from now
+// on. A file is news again only once it has been written whole since, so a setting saved
+// on every move of a window cannot raise a message each time the disk refuses it.
+QList<UnsavedFile> takeUntold(const QList<UnsavedFile> &files);
 
 } // namespace Platform

@@ -509,6 +509,7 @@ bool PreferRead()
         Platform::message(QStringLiteral("The settings cannot be saved: \"%1\" is a folder. The default settings "
                                          "are used until it is moved away.")
                               .arg(QDir::toNativeSeparators(file)));
+        Platform::takeUntold({{file, QString()}});  // told now: the saves that fail are not news
         afterRead();
         return true;
     }
@@ -566,7 +567,12 @@ int PreferApply(QByteArrayView fileBytes)
 
 bool PreferWrite()
 {
-    return Platform::writeWholeFile(AppPrefFile(), PreferText());
+    const QString file = AppPrefFile();
+    QString reason;
+    if (Platform::writeWholeFile(file, PreferText(), &reason))
+        return true;
+    Platform::tellUnsaved(QStringLiteral("The settings"), {{file, reason}});
+    return false;
 }
 
 // ---- settings as text ----

@@ -91,7 +91,9 @@ QString AppPrefFile();
 // defaults are written and the user is told; a folder in the file's place is reported.
 bool PreferRead();
 // Rewrites the whole file from the globals. The new file replaces the old one only once it
-// is completely written: on failure the old file stays as it was and false is returned.
+// is completely written: on failure the old file stays as it was, the settings in memory
+// stay as they are, the user is told why (once, until the file is saved again) and false is
+// returned.
 bool PreferWrite();
 
 // The file's bytes for the current settings (what PreferWrite writes).

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -279,6 +280,58 @@ TEST_F(LibraryFiles, AFailedWriteKeepsTheOldFiles)
     EXPECT_FALSE(library.DataWrite());
     EXPECT_EQ(readFile(motionFile(id)), folderBefore);
     EXPECT_EQ(library.mFolder[0]->mMotion.size(), 0);  // memory is as the caller left it
+}
+
+// A write lists each file it could not save with the reason, for the window to tell the
+// user; those files keep their bytes and the library in memory stays as it was.
+TEST_F(LibraryFiles, AFailedWriteNamesTheFilesNotSavedAndWhy)
+{
+    const QByteArray index = "000200\r\n0\r\n1\r\nA<-- / -->1<-- / -->\r\nB<-- / -->2<-- / -->\r\n";
+    const QByteArray folderA = "a<-- / -->5<-- / -->0<-- / -->0<-- / --><-- / -->0<-- / -->0\r\n" + poseLine("a") + "\r\n";
+    // A directory where the file must go: no write replaces it, even for root.
+    const auto block = [](const QString &path) {
+        QFile::remove(path);
+        QDir().mkpath(path + "/x");
+    };
+    const struct {
+        const char *what;
+        QString path;
+        bool beforeReading;  // then the file was never read, and is never written over
+    } cases[] = {
+        {"index in the way", indexFile(), false},
+        {"folder file in the way", motionFile("2"), false},
+        {"folder file unread", motionFile("2"), true},
+        {"index unread", indexFile(), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(motionFolder()).removeRecursively();
+        QDir().mkpath(motionFolder());
+        writeFile(indexFile(), index);
+        writeFile(motionFile("1"), folderA);
+        writeFile(motionFile("2"), "");
+        if (c.beforeReading)
+            block(c.path);
+        MotionDataClass library;
+        if (!c.beforeReading)
+            block(c.path);
+        library.mFolder[0]->mName = "A2";
+        library.mFolder.back()->mMotion.append(MotionFileClass::Create(poseLine("b"), "b", false, "0", "", "6", false));
+
+        for (int attempt = 0; attempt < 2; ++attempt) {  // each write lists afresh
+            EXPECT_FALSE(library.DataWrite());
+            ASSERT_EQ(library.mUnsaved.size(), 1);
+            EXPECT_EQ(library.mUnsaved[0].path, c.path);
+            EXPECT_FALSE(library.mUnsaved[0].reason.isEmpty());
+            EXPECT_EQ(library.mUnsaved[0].reason == LibraryFile::unreadReason(), c.beforeReading);
+        }
+        EXPECT_TRUE(QFileInfo(c.path).isDir());
+        EXPECT_EQ(readFile(motionFile("1")), folderA);
+        if (c.path != indexFile())
+            EXPECT_TRUE(readFile(indexFile()).contains("A2<-- / -->1"));  // what could be saved was
+        EXPECT_EQ(library.mFolder[0]->mName, "A2");
+        EXPECT_EQ(library.mFolder.back()->mMotion.size(), 1);
+    }
 }
 
 TEST_F(LibraryFiles, DuplicateKeepsTheNoteSoUndoDoesNotEraseIt)

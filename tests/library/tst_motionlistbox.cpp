@@ -228,10 +228,8 @@ TEST_F(MotionList, ASecondClickArmsAndOpensTheNameThenTheTimerDisarms)
     EXPECT_EQ(l->Cell(1, 1), "Curtsey now");
     EXPECT_EQ(l->mSelCellNum, -1);
     EXPECT_EQ(l->mSelCellNum2, -1);
-    EXPECT_FALSE(saveRequested());  // an in-place edit changes memory only
-
-    // The next structural save carries it to the file.
-    l->MotionReorder();
+    // A rename is written back as any other change, without waiting for the next one.
+    EXPECT_TRUE(saveRequested());
     EXPECT_TRUE(writtenFolder().contains("Curtsey now<-- / -->"));
 }
 

@@ -2,6 +2,7 @@
 // the key table, a read-modify-write that keeps bytes the program does not interpret, the
 // read corrections as a table, damaged files, a write that fails half-way, and the small
 // conversions of settings and Japanese texts.
+#include "FileSizeLimit.h"
 #include "RobotDataFixture.h"
 
 #include "robotstate/AngleClass.h"
@@ -10,9 +11,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <csignal>
+#include <cerrno>
 #include <functional>
-#include <sys/resource.h>
 
 namespace {
 
@@ -456,31 +456,10 @@ TEST_F(Prefer, AFileThatCannotBeReadLeavesTheDefaultsAndRunsTheAfterReadSteps)
     EXPECT_EQ(gTeachingTime, 5);
     EXPECT_EQ(CMDModule::gSv[0]->Dv(), 600);  // reset to the home position
     EXPECT_FALSE(PreferWrite());              // nothing replaces a folder
+    EXPECT_EQ(mPrefMessages.size(), 1);       // and the user, told at reading, is not told twice
     EXPECT_TRUE(QFileInfo(AppPrefFile()).isDir());
     QDir(AppPrefFile()).removeRecursively();
 }
-
-// Runs the test body with writes beyond a few bytes refused, as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &mOld);
-        mOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = mOld;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &mOld);
-        std::signal(SIGXFSZ, mOldHandler);
-    }
-
-private:
-    rlimit mOld{};
-    void (*mOldHandler)(int) = SIG_DFL;
-};
 
 TEST_F(Prefer, AWriteThatFailsHalfWayLeavesTheOldFileWhole)
 {
@@ -499,6 +478,37 @@ TEST_F(Prefer, AWriteThatFailsHalfWayLeavesTheOldFileWhole)
 
     ASSERT_TRUE(PreferWrite());
     EXPECT_TRUE(readFile(AppPrefFile()).startsWith("TeachingTime=12\n"));
+}
+
+// A failed save is told in words naming the file and the reason, once however many changes
+// fail alike; the next save that succeeds ends it, and a new failure is told again.
+TEST_F(Prefer, AFailedSaveIsToldOnceUntilTheFileIsSavedAgain)
+{
+    PreferRead();
+    const QByteArray before = readFile(AppPrefFile());
+    mPrefMessages.clear();
+    {
+        FileSizeLimit full(1024);
+        for (int change = 9; change <= 11; ++change) {
+            gTeachingTime = change;
+            EXPECT_FALSE(PreferWrite());
+        }
+    }
+    ASSERT_EQ(mPrefMessages.size(), 1);
+    EXPECT_TRUE(mPrefMessages[0].startsWith("The settings could not be saved."));
+    EXPECT_TRUE(mPrefMessages[0].contains(QDir::toNativeSeparators(AppPrefFile()) + QStringLiteral("\u201D: ")));
+    EXPECT_TRUE(mPrefMessages[0].contains(qt_error_string(EFBIG))) << mPrefMessages[0].toStdString();
+    EXPECT_EQ(readFile(AppPrefFile()), before);
+    EXPECT_EQ(gTeachingTime, 11);
+
+    ASSERT_TRUE(PreferWrite());  // the next change saves everything, without a word
+    EXPECT_TRUE(readFile(AppPrefFile()).startsWith("TeachingTime=11\n"));
+    EXPECT_EQ(mPrefMessages.size(), 1);
+    {
+        FileSizeLimit full(1024);
+        EXPECT_FALSE(PreferWrite());
+    }
+    EXPECT_EQ(mPrefMessages.size(), 2);
 }
 
 TEST(PreferConversions, SettingsAsText)
