@@ -155,11 +155,21 @@ TEST_F(MotionWindowTest, MotionsAreAddedNumberedAndDeletedAfterAQuestion)
     EXPECT_TRUE(stored.contains("walk<-- / -->12<-- / -->1<-- / -->0<-- / --><-- / -->1<-- / -->1\r\n"));
     EXPECT_TRUE(stored.contains("Zmotion0001<-- / -->"));
 
-    list()->setListIndex(5);
+    // The question names what goes, a motion or a pose, as the folder list's does.
+    const struct {
+        int32_t row;
+        const char *question;
+    } asked[] = {{5, "Delete...Zmotion0000"}, {0, "Delete...single"}, {2, "Delete...a"}};
     confirmAnswer = false;
-    w->MotionDeleteBtn_Action();
-    EXPECT_EQ(questions, QStringList{"Delete program...Zmotion0000"});
-    EXPECT_EQ(list()->ListCount(), 7);
+    for (const auto &a : asked) {
+        SCOPED_TRACE(a.question);
+        questions.clear();
+        list()->setListIndex(a.row);
+        w->MotionDeleteBtn_Action();
+        EXPECT_EQ(questions, QStringList{a.question});
+        EXPECT_EQ(list()->ListCount(), 7);
+    }
+    list()->setListIndex(5);
     confirmAnswer = true;
     w->MotionDeleteBtn_Action();
     settle();

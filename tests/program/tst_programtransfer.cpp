@@ -325,7 +325,7 @@ TEST_F(ProgramTransferTest, LearnsACodeIntoTheSelectedSlot)
     w->IRCodeRegistBB()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->tlb()->Cell(4, 3) == "1234 ABCD"; }, 5000));
     EXPECT_EQ(wire(), QList<QByteArray>{"*C01RR\r\n"});
-    EXPECT_EQ(w->IRCodeRegistBB()->text(), LocalizeModule::kRegist());
+    EXPECT_EQ(w->IRCodeRegistBB()->text(), QStringLiteral("Register"));
     EXPECT_TRUE(w->tlb()->isEnabled());
     EXPECT_EQ(readFile(cardFile(1)), TransferList::encode(w->tlb()->rows()));
     EXPECT_TRUE(messages.isEmpty());
@@ -355,7 +355,7 @@ TEST_F(ProgramTransferTest, EmptyOrMalformedCodeRepliesChangeNothing)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 5000));
         EXPECT_TRUE(messages[0].contains("infrared code")) << messages[0].toStdString();
         EXPECT_EQ(w->tlb()->Cell(1, 3), "AAAA BBBB");
-        EXPECT_EQ(w->IRCodeRegistBB()->text(), LocalizeModule::kRegist());
+        EXPECT_EQ(w->IRCodeRegistBB()->text(), QStringLiteral("Register"));
         EXPECT_TRUE(w->tlb()->isEnabled());
         ASSERT_TRUE(QTest::qWaitFor([&] { return cw->mRequest == 0; }, 3000));
     }
@@ -374,7 +374,7 @@ TEST_F(ProgramTransferTest, CancellingALearnIgnoresALateCode)
     EXPECT_FALSE(w->tlb()->isEnabled());
     QTest::qWait(300);
     w->IRCodeRegistBB()->click();
-    EXPECT_EQ(w->IRCodeRegistBB()->text(), LocalizeModule::kRegist());
+    EXPECT_EQ(w->IRCodeRegistBB()->text(), QStringLiteral("Register"));
     EXPECT_TRUE(w->tlb()->isEnabled());
     EXPECT_EQ(cw->mRequest, 0);
     sim.send(QByteArray("\x06" "CAFEBABE\r\n"));

@@ -143,7 +143,7 @@ TEST_F(ProgramWindowTest, ToolbarFollowsTheEditorWithinTheRefreshDelay)
         EXPECT_EQ(w->mPoseItem->isEnabled(), l.pose);
         EXPECT_EQ(w->CommentCnvUn()->isVisibleTo(w), l.commented);
         EXPECT_EQ(w->CommentCnvCom()->isVisibleTo(w), !l.commented);
-        EXPECT_EQ(w->CommentST()->text(), l.commented ? "Lineto uncomment" : "Line to comment");
+        EXPECT_EQ(w->CommentST()->text(), l.commented ? "Line to uncomment" : "Line to comment");
     }
 }
 
