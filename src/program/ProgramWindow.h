@@ -27,6 +27,7 @@ class PaTrie;
 class PopupArrow;
 class ProgClass;
 class ProgramBox;
+class ProgressWheel;
 class QAction;
 class QCheckBox;
 class ColorPicker;
@@ -38,7 +39,6 @@ class QListWidget;
 class QMenu;
 class QPrinter;
 class QMimeData;
-class QProgressBar;
 class QPushButton;
 class QScrollBar;
 class QStackedWidget;
@@ -131,7 +131,7 @@ public:
     QPushButton *IRCodeDeleteBB() const { return mIRCodeDeleteBB; }
     QPushButton *IRCodeDeleteAllBB() const { return mIRCodeDeleteAllBB; }
     QToolButton *TransferBtn() const { return mTransferBtn; }
-    QProgressBar *TransferWheel() const { return mTransferWheel; }
+    ProgressWheel *TransferWheel() const { return mTransferWheel; }
     QStackedWidget *IRCodePP() const { return mIRCodePP; }
     QTimer *ButtonEnableDisableTimer() const { return mButtonEnableDisableTimer; }
     QTimer *DoubleClickTimer() const { return mDoubleClickTimer; }
@@ -383,7 +383,7 @@ private:
     QToolButton *mTransferBtn = nullptr;
     PopupArrow *mSdnumPa = nullptr;
     QLabel *mSdnumLb = nullptr;
-    QProgressBar *mTransferWheel = nullptr;
+    ProgressWheel *mTransferWheel = nullptr;
     QStackedWidget *mIRCodePP = nullptr;
     QTimer *mButtonEnableDisableTimer = nullptr;
     QTimer *mDoubleClickTimer = nullptr;
