@@ -41,6 +41,16 @@ QKeySequence cmd(const QString &shortcut)
     return QKeySequence(s);
 }
 
+// Nothing on this desktop renames the quit item for the user's language, so the menu
+// bar names it in the language the interface shows: a Japanese interface has always read
+// "終了" here, any other one its own word for Quit.
+QString quitText()
+{
+    if (LocalizeModule::interfaceLanguage() == QLatin1String("ja"))
+        return QStringLiteral("終了");
+    return LocalizeModule::kQuit();
+}
+
 } // namespace
 
 MenuBar1 *MenuBar1::instance()
@@ -128,7 +138,7 @@ void MenuBar1::Untitled0()
     addItem(m, QStringLiteral("FilePageSetup"), kPageSetupP(), QStringLiteral("Cmd+Shift+P"));
     addItem(m, QStringLiteral("FilePrint"), kPrintP(), QStringLiteral("Cmd+P"));
     addSeparator(m, QStringLiteral("UntitledSeparator0"));
-    QAction *quit = addItem(m, QStringLiteral("FileQuit"), QStringLiteral("終了"), QStringLiteral("Cmd+Q"));
+    QAction *quit = addItem(m, QStringLiteral("FileQuit"), quitText(), QStringLiteral("Cmd+Q"));
     quit->setMenuRole(QAction::QuitRole);
 }
 

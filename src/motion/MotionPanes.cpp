@@ -309,7 +309,8 @@ void MotionWindow::MotionDeleteBtn_Action()
     if (row < 0)
         return;
     Platform::beep();
-    const QString text = LocalizeModule::kDeleteProgram() + mMlb->Cell(row, MotionListBox::kName);
+    // A motion or a pose, not a program: asked as the folder list asks.
+    const QString text = LocalizeModule::kDelete() + QStringLiteral("...") + mMlb->Cell(row, MotionListBox::kName);
     if (!Platform::confirm(text, LocalizeModule::kDelete(), LocalizeModule::kCancel(), this))
         return;
     mMlb->DoDeleteMotion();

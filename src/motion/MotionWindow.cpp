@@ -241,6 +241,13 @@ void MotionWindow::CreateControls()
     connect(mFolderDeleteBtn, &MyPicBtnClass::Open, this, [this] { mFolderDeleteBtn->SetEnable(false); });
     connect(mFolderDeleteBtn, &MyPicBtnClass::Action, this, &MotionWindow::FolderDeleteBtn_Action);
     connect(mFlb, &LibraryListBox::Change, this, &MotionWindow::flb_Change);
+    // An in-place rename changes the selected folder's name without a selection change:
+    // the label over the motion list follows it.
+    connect(mFlb, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int column) {
+        const int32_t row = mFlb->ListIndex();
+        if (column == 0 && row >= 0 && item == mFlb->RowItem(row))
+            mFolderNameLV->setText(mFlb->Cell(row, 0));
+    });
     connect(mFlb, &MotionFolderBox::DragReorderRows, this, &MotionWindow::flb_DragReorderRows);
     connect(mFlb, &MotionFolderBox::FolderRenamed, mFolderReorderTimer, qOverload<>(&QTimer::start));
     connect(mFlb, &LibraryListBox::DropObject, this, &MotionWindow::flb_DropObject);

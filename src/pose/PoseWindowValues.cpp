@@ -281,6 +281,9 @@ void PoseWindow::AdjBB_Action(int i, int menuValue)
     else if (menuValue == 12)
         c = 10;
     mAdjEF[i]->setText(QString::number(c));
+    // Choosing the marked row again takes its mark away and leaves the text as it was, so
+    // no text change puts it back: the mark is set again here.
+    markCoefficientRow(i);
 }
 
 void PoseWindow::ZeroOV_MouseDown(int i)

@@ -12,6 +12,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionViewItem>
+#include <QTimerEvent>
+
+#include <algorithm>
 
 // ---------------------------------------------------------------- PopupArrow
 
@@ -49,6 +52,58 @@ void PopupArrow::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && isEnabled())
         emit MouseDown();
+}
+
+// ---------------------------------------------------------------- ProgressWheel
+
+ProgressWheel::ProgressWheel(QWidget *parent) : QWidget(parent) {}
+
+void ProgressWheel::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!mTimer)
+        mTimer = startTimer(80);
+}
+
+void ProgressWheel::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // A hidden wheel costs nothing.
+    if (mTimer) {
+        killTimer(mTimer);
+        mTimer = 0;
+    }
+}
+
+void ProgressWheel::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != mTimer)
+        return QWidget::timerEvent(event);
+    mLead = (mLead + 1) % kSpokes;
+    update();
+}
+
+void ProgressWheel::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal side = std::min(width(), height());
+    const qreal outer = side / 2 - 1.5;
+    const qreal inner = outer * 0.5;
+    p.translate(QRectF(rect()).center());
+    const QColor ink = isEnabled() ? QColor(0x40, 0x40, 0x40) : QColor(0x99, 0x99, 0x99);
+    for (int k = 0; k < kSpokes; ++k) {
+        // Spoke k stands k steps clockwise from twelve o'clock; the lead spoke is opaque,
+        // the ones behind it fade out, the rest stay faint.
+        const int behind = (mLead - k + kSpokes) % kSpokes;
+        QColor c = ink;
+        c.setAlphaF(std::max(0.15, 1.0 - 0.12 * behind));
+        p.save();
+        p.rotate(360.0 * k / kSpokes);
+        p.setPen(QPen(c, std::max<qreal>(2.0, side / 12), Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(0, -inner), QPointF(0, -outer));
+        p.restore();
+    }
 }
 
 // ---------------------------------------------------------------- WindowSplitter

@@ -1,6 +1,6 @@
 #pragma once
-// Small controls of the program window: the pop-up arrow, the splitter bar between the
-// editor and the result list, the toolbar, the program library list and the helper that
+// Small controls of the program window: the pop-up arrow, the busy wheel, the splitter bar
+// between the editor and the result list, the toolbar, the program library list and the helper that
 // keeps absolutely placed controls anchored to the edges of their container.
 
 #include "library/LibraryListBox.h"
@@ -33,6 +33,28 @@ protected:
 
 private:
     int32_t mFacing = 3;
+};
+
+// The busy wheel: a ring of spokes, one dark, the others fading behind it, turning while
+// the wheel is shown. It tells the user that work goes on without saying how much is left.
+class ProgressWheel : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kSpokes = 12;
+    explicit ProgressWheel(QWidget *parent = nullptr);
+    // The spoke drawn darkest, 0 at twelve o'clock, counting clockwise.
+    int leadSpoke() const { return mLead; }
+    QSize sizeHint() const override { return {32, 32}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    int mLead = 0;
+    int mTimer = 0;
 };
 
 // A horizontal bar: dragging it by dy grows the controls above it and moves down and

@@ -39,7 +39,6 @@
 #include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPrinter>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
@@ -555,10 +554,8 @@ void ProgramWindow::createTransferPanel()
     bold.setBold(true);
     mSdnumLb = makeLabel("sdnumLb", QStringLiteral("1"), page, bold, Qt::AlignHCenter);
     place(mSdnumLb, QRect(407, 6, 20, 16), "LT");
-    mTransferWheel = new QProgressBar(page);
+    mTransferWheel = new ProgressWheel(page);
     mTransferWheel->setObjectName(QStringLiteral("TransferWheel"));
-    mTransferWheel->setRange(0, 0);
-    mTransferWheel->setTextVisible(false);
     place(mTransferWheel, QRect(272, 294, 32, 32), "LT");
     mTransferWheel->hide();
     mIRCodePP = new QStackedWidget(page);

@@ -28,6 +28,7 @@ class PaTrie;
 class PopupArrow;
 class ProgClass;
 class ProgramBox;
+class ProgressWheel;
 class QAction;
 class QCheckBox;
 class ColorPicker;
@@ -39,7 +40,6 @@ class QListWidget;
 class QMenu;
 class QPrinter;
 class QMimeData;
-class QProgressBar;
 class QPushButton;
 class QScrollBar;
 class QStackedWidget;
@@ -133,7 +133,7 @@ public:
     QPushButton *IRCodeDeleteBB() const { return mIRCodeDeleteBB; }
     QPushButton *IRCodeDeleteAllBB() const { return mIRCodeDeleteAllBB; }
     QToolButton *TransferBtn() const { return mTransferBtn; }
-    QProgressBar *TransferWheel() const { return mTransferWheel; }
+    ProgressWheel *TransferWheel() const { return mTransferWheel; }
     QStackedWidget *IRCodePP() const { return mIRCodePP; }
     QTimer *ButtonEnableDisableTimer() const { return mButtonEnableDisableTimer; }
     QTimer *DoubleClickTimer() const { return mDoubleClickTimer; }
@@ -393,7 +393,7 @@ private:
     QToolButton *mTransferBtn = nullptr;
     PopupArrow *mSdnumPa = nullptr;
     QLabel *mSdnumLb = nullptr;
-    QProgressBar *mTransferWheel = nullptr;
+    ProgressWheel *mTransferWheel = nullptr;
     QStackedWidget *mIRCodePP = nullptr;
     QTimer *mButtonEnableDisableTimer = nullptr;
     QTimer *mDoubleClickTimer = nullptr;

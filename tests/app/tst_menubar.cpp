@@ -11,11 +11,14 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 namespace {
@@ -39,7 +42,7 @@ TEST(MenuBar, ItemsTextsAndShortcuts)
         {"FileExport", kExportP(), "", "FileMenu"},
         {"FilePageSetup", kPageSetupP(), "Ctrl+Shift+P", "FileMenu"},
         {"FilePrint", kPrintP(), "Ctrl+P", "FileMenu"},
-        {"FileQuit", QStringLiteral("終了"), "Ctrl+Q", "FileMenu"},
+        {"FileQuit", QStringLiteral("Quit"), "Ctrl+Q", "FileMenu"},  // no translation: English
         {"EditUndo", kUndo(), "Ctrl+Z", "EditMenu"},
         {"EditRedo", kRedo(), "Ctrl+Shift+Z", "EditMenu"},
         {"EditCut", kCut(), "Ctrl+X", "EditMenu"},
@@ -121,6 +124,58 @@ TEST(MenuBar, TheTwentyThreeAccessorsFindTheirItems)
         EXPECT_EQ(accessor()->objectName(), QString::fromLatin1(name));
     }
     EXPECT_EQ(MenuBar1::instance()->item("NoSuchItem"), nullptr);
+}
+
+// A language's catalogue of interface texts, as an installed translation brings it.
+class Catalogue : public QTranslator {
+public:
+    explicit Catalogue(QHash<QByteArray, QString> texts) : mTexts(std::move(texts)) {}
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        return QByteArray(context) == "LocalizeModule" ? mTexts.value(source) : QString();
+    }
+
+private:
+    QHash<QByteArray, QString> mTexts;
+};
+
+// The menu bar names its items once, as it is built, so each language gets a process of
+// its own (started afresh even when the whole program runs).
+TEST(MenuBar, TheQuitItemSpeaksTheInterfaceLanguage)
+{
+    struct Case {
+        const char *locale;
+        QHash<QByteArray, QString> catalogue;
+        QString expected;
+    } cases[] = {
+        // Japanese catalogues need not name the item: it reads as it always has there.
+        {"ja_JP", {{"LocalizeModule.kCancel", QStringLiteral("キャンセル")}}, QStringLiteral("終了")},
+        {"ja_JP",
+         {{"LocalizeModule.kCancel", QStringLiteral("キャンセル")}, {"LocalizeModule.kQuit", QStringLiteral("終了")}},
+         QStringLiteral("終了")},
+        {"de_DE",
+         {{"LocalizeModule.kCancel", QStringLiteral("Abbrechen")}, {"LocalizeModule.kQuit", QStringLiteral("Beenden")}},
+         QStringLiteral("Beenden")},
+        // A system language without a catalogue shows the English interface.
+        {"ja_JP", {}, QStringLiteral("Quit")},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.locale);
+        EXPECT_EXIT(
+            {
+                QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+                Catalogue catalogue(c.catalogue);
+                if (!c.catalogue.isEmpty())
+                    QCoreApplication::installTranslator(&catalogue);
+                const QAction *quit = MenuBar1::instance()->item(QStringLiteral("FileQuit"));
+                const QString shortcut = quit->shortcut().toString(QKeySequence::PortableText);
+                std::fprintf(stderr, "text:%s shortcut:%s\n", qPrintable(quit->text()), qPrintable(shortcut));
+                std::exit(quit->text() == c.expected && shortcut == QLatin1String("Ctrl+Q") ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "shortcut:Ctrl\\+Q");
+    }
 }
 
 // A window and a focused control, each of which may take items.

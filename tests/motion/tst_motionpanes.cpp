@@ -94,6 +94,37 @@ TEST_F(MotionWindowTest, FoldersAreAddedNamedDeletedAndReordered)
     EXPECT_EQ(indexFolderNames(), (QList<QByteArray>{"Untitled0001", "Untitled"}));
 }
 
+TEST_F(MotionWindowTest, TheFolderLabelFollowsAnInPlaceRename)
+{
+    writeLibrary({{"Walks", entry("w", "11", false, {poseLine("w")})}, {"Dances", ""}}, 1);
+    open();
+    MotionFolderBox *f = w->flb();
+    ASSERT_EQ(f->ListIndex(), 1);
+    EXPECT_EQ(w->FolderNameLV()->text(), "Dances");
+
+    // A second click on the selected row opens its name for editing.
+    const QPoint at = f->visualItemRect(f->RowItem(1)).center();
+    QTest::mouseClick(f->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseClick(f->viewport(), Qt::LeftButton, {}, at);
+    auto editing = [f] { return qobject_cast<QLineEdit *>(QApplication::focusWidget()) &&
+                                f->isAncestorOf(QApplication::focusWidget()); };
+    ASSERT_TRUE(QTest::qWaitFor(editing, 2000));
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    editor->selectAll();
+    editor->insert(QStringLiteral("ダンス<-- / -->2"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editing(); }, 2000));
+    EXPECT_EQ(f->Cell(1, 0), "ダンス<--/-->2");
+    EXPECT_EQ(w->FolderNameLV()->text(), "ダンス<--/-->2");  // as stored, without waiting for another folder
+
+    // Renaming a row that is not the selected one leaves the label to the selected folder.
+    f->setCell(0, 0, QStringLiteral("Runs"));
+    f->Event_CellLostFocus(0, 0);
+    EXPECT_EQ(w->FolderNameLV()->text(), "ダンス<--/-->2");
+    f->setListIndex(0);
+    EXPECT_EQ(w->FolderNameLV()->text(), "Runs");
+}
+
 TEST_F(MotionWindowTest, ADroppedDirectoryBecomesAFolderOfItsMotionFiles)
 {
     open();
@@ -155,11 +186,21 @@ TEST_F(MotionWindowTest, MotionsAreAddedNumberedAndDeletedAfterAQuestion)
     EXPECT_TRUE(stored.contains("walk<-- / -->12<-- / -->1<-- / -->0<-- / --><-- / -->1<-- / -->1\r\n"));
     EXPECT_TRUE(stored.contains("Zmotion0001<-- / -->"));
 
-    list()->setListIndex(5);
+    // The question names what goes, a motion or a pose, as the folder list's does.
+    const struct {
+        int32_t row;
+        const char *question;
+    } asked[] = {{5, "Delete...Zmotion0000"}, {0, "Delete...single"}, {2, "Delete...a"}};
     confirmAnswer = false;
-    w->MotionDeleteBtn_Action();
-    EXPECT_EQ(questions, QStringList{"Delete program...Zmotion0000"});
-    EXPECT_EQ(list()->ListCount(), 7);
+    for (const auto &a : asked) {
+        SCOPED_TRACE(a.question);
+        questions.clear();
+        list()->setListIndex(a.row);
+        w->MotionDeleteBtn_Action();
+        EXPECT_EQ(questions, QStringList{a.question});
+        EXPECT_EQ(list()->ListCount(), 7);
+    }
+    list()->setListIndex(5);
     confirmAnswer = true;
     w->MotionDeleteBtn_Action();
     settle();

@@ -188,6 +188,11 @@ TEST_F(PresetTest, KindMenuSwitchesThePageOncePerHalfSecond)
     int shown = 0;
     PoseWindow::popUp = [&shown](QMenu *menu) {
         ++shown;
+        QStringList texts;
+        for (const QAction *a : menu->actions())
+            texts << a->text();
+        EXPECT_EQ(texts, (QStringList{"Torque On/Off Preset", "Torque Power (%) Preset", "Servo Adjust Preset",
+                                      "Home Adjust Preset"}));
         EXPECT_TRUE(menu->actions()[0]->isChecked());
         return menu->actions()[2];
     };

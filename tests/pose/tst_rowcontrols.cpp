@@ -225,8 +225,13 @@ TEST_F(RowControlsTest, CoefficientMenuMarksTheCoefficientInForce)
     for (int i = 0; i < 24; ++i)
         EXPECT_EQ(marked(i), QStringList{"0"});  // as the window opens
     const QList<QAction *> rows = w->AdjBB(0)->menu()->actions();
+    rows[6]->trigger();  // the marked row chosen again keeps its mark
+    EXPECT_EQ(marked(0), QStringList{"0"});
     rows[9]->trigger();
     EXPECT_EQ(marked(0), QStringList{"+3"});
+    rows[9]->trigger();
+    EXPECT_EQ(marked(0), QStringList{"+3"});
+    EXPECT_EQ(w->AdjEF(0)->text(), QStringLiteral("3"));
     rows[0]->trigger();
     EXPECT_EQ(marked(0), QStringList{"-10"});
     EXPECT_EQ(marked(1), QStringList{"0"});

@@ -11,6 +11,8 @@
 #include "robotdata/PreferModule.h"
 #include "robotdata/QKModule.h"
 
+#include "FileSizeLimit.h"
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
@@ -20,37 +22,10 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <unistd.h>
-
-// While it lives, writes that would make a file larger than a few bytes fail, as on a full
-// disk (also for root, who is not stopped by file modes).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &mOld);
-        mOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = mOld;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &mOld);
-        std::signal(SIGXFSZ, mOldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-private:
-    rlimit mOld{};
-    void (*mOldHandler)(int) = SIG_DFL;
-};
 
 // While it lives, nothing in the folder can be made, replaced, renamed or removed, also by
 // root (the immutable attribute). ok() is false where the file system or the rights do not

@@ -8,16 +8,21 @@
 #include "board/USBNotificationClass.h"
 #include "boardsim/BoardSim.h"
 #include "compiler/ProgClass.h"
+#include "program/ProgramWidgets.h"
 #include "robotdata/PreferModule.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 
 using boardsim::BoardSim;
 using TransferList::Row;
@@ -495,7 +500,7 @@ TEST_F(ProgramTransferTest, LearnsACodeIntoTheSelectedSlot)
     w->IRCodeRegistBB()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->tlb()->Cell(4, 3) == "1234 ABCD"; }, 5000));
     EXPECT_EQ(wire(), QList<QByteArray>{"*C01RR\r\n"});
-    EXPECT_EQ(w->IRCodeRegistBB()->text(), LocalizeModule::kRegist());
+    EXPECT_EQ(w->IRCodeRegistBB()->text(), QStringLiteral("Register"));
     EXPECT_TRUE(w->tlb()->isEnabled());
     EXPECT_EQ(readFile(cardFile(1)), TransferList::encode(w->tlb()->rows()));
     EXPECT_TRUE(messages.isEmpty());
@@ -525,7 +530,7 @@ TEST_F(ProgramTransferTest, EmptyOrMalformedCodeRepliesChangeNothing)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 5000));
         EXPECT_TRUE(messages[0].contains("infrared code")) << messages[0].toStdString();
         EXPECT_EQ(w->tlb()->Cell(1, 3), "AAAA BBBB");
-        EXPECT_EQ(w->IRCodeRegistBB()->text(), LocalizeModule::kRegist());
+        EXPECT_EQ(w->IRCodeRegistBB()->text(), QStringLiteral("Register"));
         EXPECT_TRUE(w->tlb()->isEnabled());
         ASSERT_TRUE(QTest::qWaitFor([&] { return cw->mRequest == 0; }, 3000));
     }
@@ -544,7 +549,7 @@ TEST_F(ProgramTransferTest, CancellingALearnIgnoresALateCode)
     EXPECT_FALSE(w->tlb()->isEnabled());
     QTest::qWait(300);
     w->IRCodeRegistBB()->click();
-    EXPECT_EQ(w->IRCodeRegistBB()->text(), LocalizeModule::kRegist());
+    EXPECT_EQ(w->IRCodeRegistBB()->text(), QStringLiteral("Register"));
     EXPECT_TRUE(w->tlb()->isEnabled());
     EXPECT_EQ(cw->mRequest, 0);
     sim.send(QByteArray("\x06" "CAFEBABE\r\n"));
@@ -577,6 +582,71 @@ TEST_F(ProgramTransferTest, WritesTheCodeTableInFiveFrames)
     EXPECT_EQ(wire(), expected);
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(cw->mRequest, 0);
+}
+
+// How much darker than the wheel's background each spoke's sector is, summed over its pixels.
+static QList<double> spokeInk(QWidget *wheel)
+{
+    const QImage img = wheel->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    // Over white, so a transparent background and an opaque one read alike.
+    auto shade = [&](int x, int y) {
+        const QColor c = img.pixelColor(x, y);
+        return 255.0 - (c.red() * c.alphaF() + 255.0 * (1.0 - c.alphaF()));
+    };
+    const double background = shade(0, 0);
+    const QPointF centre(img.width() / 2.0, img.height() / 2.0);
+    const double side = std::min(img.width(), img.height());
+    QList<double> ink(ProgressWheel::kSpokes, 0.0);
+    for (int y = 0; y < img.height(); ++y) {
+        for (int x = 0; x < img.width(); ++x) {
+            const QPointF d = QPointF(x + 0.5, y + 0.5) - centre;
+            const double r = std::hypot(d.x(), d.y());
+            if (r < side * 0.2 || r > side * 0.5)
+                continue;
+            // Clockwise from twelve o'clock, in spokes.
+            const double turn = std::fmod(std::atan2(d.x(), -d.y()) / (2 * std::numbers::pi) + 1.0, 1.0) * ProgressWheel::kSpokes;
+            const int spoke = int(std::lround(turn)) % ProgressWheel::kSpokes;
+            ink[spoke] += std::max(0.0, shade(x, y) - background);
+        }
+    }
+    return ink;
+}
+
+// The wheel shown while the board is busy is a turning ring of spokes, the lead one darkest,
+// with nothing in its middle or corners.
+TEST_F(ProgramTransferTest, TheWheelTurnsWhileTheBoardWorks)
+{
+    open();
+    w->ttb()->TransferItem->setChecked(true);
+    w->DoTransferMode(true);
+    boardsim::Rule slow;
+    slow.delayMs = 700;  // five frames: the wheel stays a few seconds
+    sim.setRule("CW", slow);
+    w->IRCodeSaveBB()->click();
+    ProgressWheel *wheel = w->TransferWheel();
+    ASSERT_TRUE(wheel->isVisible());
+    EXPECT_EQ(wheel->size(), QSize(32, 32));
+
+    const QImage img = wheel->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QColor corner = img.pixelColor(0, 0);
+    for (const QPoint p : {QPoint(31, 0), QPoint(0, 31), QPoint(31, 31), QPoint(16, 16), QPoint(15, 15)})
+        EXPECT_EQ(img.pixelColor(p), corner) << p.x() << "," << p.y();  // not a filled square
+
+    auto checkSpokes = [&](int lead) {
+        const QList<double> ink = spokeInk(wheel);
+        SCOPED_TRACE(testing::PrintToString(std::vector<double>(ink.begin(), ink.end())));
+        for (int k = 0; k < ProgressWheel::kSpokes; ++k)
+            EXPECT_GT(ink[k], 0.0) << "spoke " << k;
+        const int darkest = int(std::max_element(ink.begin(), ink.end()) - ink.begin());
+        EXPECT_EQ(darkest, lead);
+        EXPECT_GT(ink[lead], 2.5 * ink[(lead + 6) % ProgressWheel::kSpokes]);
+    };
+    const int first = wheel->leadSpoke();
+    checkSpokes(first);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wheel->leadSpoke() != first; }, 3000));
+    checkSpokes(wheel->leadSpoke());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wheel->isHidden(); }, 20000));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 }
 
 TEST_F(ProgramTransferTest, BadCellsOrASilentBoardNeverPassForAWrittenTable)

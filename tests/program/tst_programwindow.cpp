@@ -18,9 +18,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QMimeData>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QToolButton>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -145,7 +148,7 @@ TEST_F(ProgramWindowTest, ToolbarFollowsTheEditorWithinTheRefreshDelay)
         EXPECT_EQ(w->mPoseItem->isEnabled(), l.pose);
         EXPECT_EQ(w->CommentCnvUn()->isVisibleTo(w), l.commented);
         EXPECT_EQ(w->CommentCnvCom()->isVisibleTo(w), !l.commented);
-        EXPECT_EQ(w->CommentST()->text(), l.commented ? "Lineto uncomment" : "Line to comment");
+        EXPECT_EQ(w->CommentST()->text(), l.commented ? "Line to uncomment" : "Line to comment");
     }
 }
 
@@ -653,6 +656,82 @@ TEST_F(ProgramWindowTest, InPlaceEditsKeepTheListFileInShape)
     ASSERT_GE(lines.size(), 3);
     EXPECT_EQ(lines[2].count("<---////--->"), 3);
     EXPECT_TRUE(lines[2].startsWith("w.TXT<---////--->Run Fast<---////--->0<---////--->a"));
+}
+
+// The runs of drawn columns in one cell of a list, left to right: x ranges where some pixel
+// differs from the cell's own background (taken at its right end, past any short caption).
+static QList<std::pair<int, int>> inkRuns(const QImage &img, const QRect &cell)
+{
+    const QColor bg = img.pixelColor(cell.right() - 1, cell.center().y());
+    auto differs = [&](int x, int y) {
+        const QColor c = img.pixelColor(x, y);
+        return std::abs(c.red() - bg.red()) + std::abs(c.green() - bg.green()) + std::abs(c.blue() - bg.blue()) > 90;
+    };
+    QList<std::pair<int, int>> runs;
+    for (int x = cell.left() + 1; x < cell.right() - 1; ++x) {
+        bool ink = false;
+        for (int y = cell.top() + 1; y < cell.bottom() && !ink; ++y)
+            ink = differs(x, y);
+        if (!ink)
+            continue;
+        if (!runs.isEmpty() && x - runs.last().second <= 2)
+            runs.last().second = x;
+        else
+            runs.append({x, x});
+    }
+    return runs;
+}
+
+// The Note cell is the home check with the note as its caption: a noted row shows both,
+// a row without a note the check alone; narrow, narrow beside a scroll bar, and wide.
+TEST_F(ProgramWindowTest, TheNoteColumnShowsTheHomeCheckCaptionedWithTheNote)
+{
+    const struct {
+        const char *layout;
+        int extraRows;
+        bool wide;
+    } layouts[] = {{"narrow", 0, false}, {"narrow with a scroll bar", 60, false}, {"wide", 0, true}};
+    for (const auto &l : layouts) {
+        SCOPED_TRACE(l.layout);
+        QByteArray list = QByteArray::number(3 + l.extraRows) + "\n0\n" + listLine("a.TXT", "Walk", "1", "first") + "\n"
+                          + listLine("b.TXT", "Sit") + "\n" + listLine("c.TXT", "Bow", "0", "お辞儀") + "\n";
+        for (const char *f : {"a.TXT", "b.TXT", "c.TXT"})
+            writeFile(path(f), "WAIT(1)\r\n");
+        for (int i = 0; i < l.extraRows; ++i)
+            list += listLine("b.TXT", "More") + "\n";
+        writeFile(path("ProgramList.TXT"), list);
+        open();
+        ASSERT_TRUE(waitRow(0));
+        if (l.wide)
+            w->ListPA_MouseDown();
+        QCoreApplication::processEvents();
+        ProgramBox *plb = w->plb();
+        EXPECT_EQ(plb->verticalScrollBar()->isVisible(), l.extraRows > 0);
+
+        const QImage img = plb->viewport()->grab().toImage();
+        const int left = plb->header()->sectionViewportPosition(2);
+        const int right = std::min(left + plb->header()->sectionSize(2), plb->viewport()->width());
+        auto cell = [&](int row) {
+            const QRect r = plb->visualItemRect(plb->RowItem(row));
+            return QRect(QPoint(left, r.top()), QPoint(right - 1, r.bottom()));
+        };
+        const QList<std::pair<int, int>> noted = inkRuns(img, cell(0)), bare = inkRuns(img, cell(1)),
+                                         japanese = inkRuns(img, cell(2));
+        // The check box at the cell's left, then the caption after it.
+        ASSERT_FALSE(bare.isEmpty());
+        const int box = plb->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, plb);
+        EXPECT_LT(bare.first().first - left, 12);
+        EXPECT_LE(bare.last().second - bare.first().first, box + 2);
+        for (const auto &runs : {noted, japanese}) {
+            ASSERT_FALSE(runs.isEmpty());
+            EXPECT_EQ(runs.first().first, bare.first().first);
+            EXPECT_GT(runs.last().second, bare.last().second + 4) << "no caption beside the check box";
+        }
+        closeWindow();
+        w = nullptr;
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+    }
 }
 
 TEST_F(ProgramWindowTest, ImportsMotionAndProgramFilesAndIgnoresOthers)
