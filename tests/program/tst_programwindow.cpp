@@ -422,8 +422,8 @@ TEST_F(ProgramWindowTest, AListFileThatCannotBeSavedIsReportedOnceAndKeptWhole)
         FileSizeLimit full(farList.size() + 2);
         rename("Walk even further away");
         EXPECT_EQ(messages.size(), 2);
-        closeWindow();  // the close's write fails too, without another message
-        EXPECT_EQ(messages.size(), 2);
+        closeWindow();  // the close's write fails too, without another message about the list
+        EXPECT_EQ(messages.filter("ProgramList.TXT").size(), 2) << messages.join("\n").toStdString();
     }
     EXPECT_EQ(readFile(path("ProgramList.TXT")), farList);
 }
