@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 using boardsim::BoardSim;
@@ -312,6 +313,49 @@ TEST_F(ProgramTransferTest, NothingIsSentForErrorsABusyLinkOrNoBoard)
     for (const boardsim::Frame &f : sim.frames())
         EXPECT_NE(f.letters, QByteArray("CW")) << f.bytes.toStdString();
     EXPECT_FALSE(QFile::exists(cardFile(1)) && readFile(cardFile(1)) != fileBefore);
+}
+
+// The cable pulled out part-way through a transfer: the slot is named as one that may now
+// hold part of a program, and the row keeps what it recorded before.
+TEST_F(ProgramTransferTest, ATransferCutByAVanishedPortSaysTheSlotMayHoldPartOfAProgram)
+{
+    auto board = std::make_unique<BoardSim>();
+    ASSERT_TRUE(board->start());
+    // A name of its own: the pseudo-terminal's number may go to another simulator once
+    // this one is gone.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString device = dir.filePath(QStringLiteral("board"));
+    ASSERT_TRUE(QFile::link(board->devicePath(), device));
+    PreferModule::gPortName = device;
+    PreferModule::gPort = SerialPortRef{device, device};
+    writeFile(cardFile(1), TransferList::encode(rowsWith({{2, {"Old", "old note", ""}}})));
+    enterTransferMode(QByteArray("WAIT(10)\r\n").repeated(40));
+    const QByteArray fileBefore = readFile(cardFile(1));
+    w->tlb()->setListIndex(2);
+
+    QTimer pullOut;
+    pullOut.setInterval(5);
+    QObject::connect(&pullOut, &QTimer::timeout, [&] {
+        if (board && board->frames().size() >= 3) {
+            board.reset();
+            QFile::remove(device);
+        }
+    });
+    pullOut.start();
+    w->TransferBtn_Action();
+    pullOut.stop();
+    ASSERT_FALSE(board) << "the transfer ended before the port was pulled out";
+
+    QTest::qWait(100);  // a box of the link's own would be on its way by now
+    ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
+    EXPECT_TRUE(messages[0].contains("slot 7")) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains("incomplete program")) << messages[0].toStdString();
+    EXPECT_EQ(w->tlb()->rows()[2], (Row{"Old", "old note", ""}));
+    EXPECT_EQ(readFile(cardFile(1)), fileBefore);
+    EXPECT_FALSE(cw->mConnected);
+    EXPECT_EQ(cw->mRequest, 0);
+    EXPECT_TRUE(w->TransferWheel()->isHidden());
 }
 
 TEST_F(ProgramTransferTest, LearnsACodeIntoTheSelectedSlot)
