@@ -224,6 +224,16 @@ bool ProgramWindow::boardProgramMayRun() const
     return mBoardProgramStarted && ControllerWindow::instance()->linkUp();
 }
 
+bool ProgramWindow::forgetBoardProgramIfLinkDown()
+{
+    // Once the link has been down, a link that comes back does not bring the program back:
+    // the board may have been switched off or reset meanwhile.
+    if (!mBoardProgramStarted || ControllerWindow::instance()->linkUp())
+        return false;
+    mBoardProgramStarted = false;
+    return true;
+}
+
 void ProgramWindow::DoDeleteFile()
 {
     ControllerWindow *cw = ControllerWindow::instance();

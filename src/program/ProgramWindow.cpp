@@ -916,10 +916,8 @@ void ProgramWindow::ButtonOnlineStatus()
     default: return;
     }
     // The link went down: nothing more can be said about a program started on the board.
-    if (mBoardProgramStarted && !ControllerWindow::instance()->linkUp()) {
-        mBoardProgramStarted = false;
+    if (forgetBoardProgramIfLinkDown())
         setItemEnabled(mStopItem, false);
-    }
     if (picture)
         mTransferBtn->setIcon(QIcon(QPixmap::fromImage(*picture)));
     mTransferBtn->setProperty("iconName", PreferModule::gUsbNotify->mStatus == 1   ? "transferBtnGreen"
@@ -930,6 +928,7 @@ void ProgramWindow::ButtonOnlineStatus()
 void ProgramWindow::disableStopItem()
 {
     // A request ending says nothing about a program running on the board.
+    forgetBoardProgramIfLinkDown();
     if (!boardProgramMayRun())
         setItemEnabled(mStopItem, false);
 }

@@ -294,6 +294,8 @@ public:
     // A program or slot started on the board may still run there.
     bool boardProgramMayRun() const;
     void boardProgramStarted();
+    // Forgets a started program once the link is down; true when it did.
+    bool forgetBoardProgramIfLinkDown();
 
     // The gutter icon of a line (nullptr clears it); all of them.
     void setLineIcon(int32_t line, const Resources::Picture &picture);

@@ -254,11 +254,12 @@ TEST_F(ProgramRunTest, StopStaysAtHandWhileAStartedProgramMayRun)
         const char *name;
         bool online;  // already online when the run starts (else the run goes online first)
         bool transferMode;
-        QByteArray start;  // the start frame on the wire
+        QByteArray start;   // the start frame on the wire
+        bool boardFallsSilent;  // the link goes down on a reply time-out (else it is disconnected)
     } cases[] = {
-        {"the editor's program", true, false, "*C01IP2\r\n"},
-        {"the editor's program, going online first", false, false, "*C01IP2\r\n"},
-        {"a slot", true, true, "*C01IP5\r\n"},
+        {"the editor's program", true, false, "*C01IP2\r\n", false},
+        {"the editor's program, going online first", false, false, "*C01IP2\r\n", true},
+        {"a slot", true, true, "*C01IP5\r\n", false},
     };
     w->TestField()->Text("WAIT(5)\r\n:L\r\nJUMP(L)\r\n");
     for (const Case &c : cases) {
@@ -296,12 +297,23 @@ TEST_F(ProgramRunTest, StopStaysAtHandWhileAStartedProgramMayRun)
         w->ttb()->ExecItem->trigger();
         ASSERT_TRUE(QTest::qWaitFor([&] { return wire().contains(c.start) && cw->mRequest == 0; }, 10000));
         EXPECT_TRUE(w->mStopItem->isEnabled());
-        cw->Cmd_Online(false);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !cw->mConnected; }, 3000));
+        if (c.boardFallsSilent) {
+            boardsim::Rule silent;
+            silent.withhold = true;
+            sim.setRule("*", silent);
+            cw->Cmd_ServoRead();
+        } else {
+            cw->Cmd_Online(false);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !cw->mConnected; }, 6000));
         if (!c.transferMode)
             EXPECT_FALSE(w->mStopItem->isEnabled());
         EXPECT_TRUE(stopMenuEnabled());
-        EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+        // Only the link's word about the silent board, once.
+        QTest::qWait(50);
+        EXPECT_EQ(messages.size(), c.boardFallsSilent ? 1 : 0) << messages.join('|').toStdString();
+        messages.clear();
+        sim.clearRules();
     }
 }
 
