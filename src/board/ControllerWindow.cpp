@@ -207,10 +207,11 @@ void ControllerWindow::DoConnect()
     if (!PreferModule::gPort) {
         Platform::beep();
         mConnected = false;
-        // The indicator agrees with the message: no port, no board found.
+        // The indicator agrees with the message: no port, no board found. The port list
+        // has not changed, so an open setup window keeps its own.
         if (PreferModule::gUsbNotify)
             PreferModule::gUsbNotify->CheckStatus();
-        SetOnlineIndicator(true);
+        SetOnlineIndicator(false);
         tellOnce(noPortText());
         return;
     }
