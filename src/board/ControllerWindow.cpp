@@ -207,6 +207,11 @@ void ControllerWindow::DoConnect()
     if (!PreferModule::gPort) {
         Platform::beep();
         mConnected = false;
+        // The indicator agrees with the message: no port, no board found. The port list
+        // has not changed, so an open setup window keeps its own.
+        if (PreferModule::gUsbNotify)
+            PreferModule::gUsbNotify->CheckStatus();
+        SetOnlineIndicator(false);
         tellOnce(noPortText());
         return;
     }
@@ -295,6 +300,16 @@ void ControllerWindow::reportFailedAction(uint64_t mark, QWidget *parent)
 bool ControllerWindow::boardOnline() const
 {
     return mConnected && mSerial->isOpen() && mBoardAnswered && !QKModule::gTQMBInfo.isEmpty();
+}
+
+bool ControllerWindow::linkUp() const
+{
+    return mConnected && mSerial->isOpen();
+}
+
+bool ControllerWindow::isAcknowledgement(const QByteArray &reply)
+{
+    return !reply.isEmpty() && reply.front() == kAck && reply.contains("\r\n");
 }
 
 QString ControllerWindow::noPortText() const
@@ -611,7 +626,9 @@ void ControllerWindow::ReturnTimer_Action()
         return;  // replies to program lines are not awaited
 
     const QByteArray rx = mRx;
-    if (mRequest != 240 && !rx.contains("\r\n"))
+    // A block of the infrared table goes on only on a whole acknowledgement; the start of
+    // one is waited for like any reply, anything else ends the write at once.
+    if (!rx.contains("\r\n") && (mRequest != 240 || rx.isEmpty() || rx.front() == kAck))
         return;
 
     // The reply came: its time-out ends here (the next frame starts its own).
@@ -729,7 +746,16 @@ void ControllerWindow::handleReply(int32_t code, const QByteArray &rx)
         }
         break;
     case 240:
-        if (mStep >= 5) {
+        if (!isAcknowledgement(rx)) {
+            // A refusal, garbage or a cut reply: the board may hold only the blocks before.
+            const int32_t block = mStep;
+            mRequest = 0;
+            mStep = 0;
+            if (ProgramWindowLink *cw = QKModule::gCw) {
+                cw->irTableWriteStopped(block, rx);
+                cw->hideTransferWheel();
+            }
+        } else if (mStep >= 5) {
             mRequest = 0;
             mStep = 0;
             if (ProgramWindowLink *cw = QKModule::gCw)
@@ -773,15 +799,14 @@ void ControllerWindow::replyTimedOut()
     // after a port check that got no answer. The port stays open; the next connect
     // closes and reopens it.
     const int32_t code = mRequest;
+    const int32_t step = mStep;
+    const QByteArray rx = mRx;
     QKModule::gTQMBInfo.clear();
     mConnected = false;
     mBoardAnswered = false;
     mRequest = 0;
-    if (ProgramWindowLink *cw = QKModule::gCw) {
+    if (ProgramWindowLink *cw = QKModule::gCw)
         cw->disableStopItem();
-        if (code == 240)
-            cw->hideTransferWheel();
-    }
     if (StatusWindowLink *lw = QKModule::gLw)
         lw->boardStoppedAnswering();
     QPointer<ControllerWindow> self(this);
@@ -789,8 +814,18 @@ void ControllerWindow::replyTimedOut()
         PreferModule::gUsbNotify->CheckStatus();
         SetOnlineIndicator(true);
     }
-    if (self)
-        tellOnce(noAnswerText());
+    if (!self)
+        return;
+    if (code == 240) {
+        if (ProgramWindowLink *cw = QKModule::gCw) {
+            // The program window says in one message what the silence means for the
+            // infrared table; the link adds no box of its own.
+            cw->irTableWriteStopped(step, rx);
+            cw->hideTransferWheel();
+            return;
+        }
+    }
+    tellOnce(noAnswerText());
 }
 
 // ---- program transfer, start and delete ----
@@ -832,45 +867,47 @@ bool ControllerWindow::transferLines(ProgramCode &prog)
 
 bool ControllerWindow::Cmd_Transfer(ProgramCode &prog)
 {
+    mTransferReachedBoard = false;
     if (isWriting() || prog.aborted())
         return false;  // one program on the wire at a time, and never a half-compiled one
     if (!CheckConnect())
         return false;
     WriteScope scope(this);
+    mTransferReachedBoard = true;
     return transferLines(prog);
 }
 
-void ControllerWindow::writeStartFrame(int32_t slot)
+bool ControllerWindow::writeStartFrame(int32_t slot)
 {
     replacing(170);
     mRequest = 170;
     mStep = 0;
-    writeRaw(QByteArray("*C01IP") + char(48 + slot) + QKModule::gCrlf);
+    const bool ok = writeRaw(QByteArray("*C01IP") + char(48 + slot) + QKModule::gCrlf);
     mRequest = 0;
+    return ok;
 }
 
-void ControllerWindow::Cmd_ExecuteFileNo(int32_t slot)
+bool ControllerWindow::Cmd_ExecuteFileNo(int32_t slot)
 {
     if (deferWhileWriting([this, slot] { Cmd_ExecuteFileNo(slot); }))
-        return;
+        return false;
     if (!CheckConnect())
-        return;
+        return false;
     WriteScope scope(this);
-    writeStartFrame(slot);
+    return writeStartFrame(slot);
 }
 
-void ControllerWindow::Cmd_Execute(ProgramCode &prog)
+bool ControllerWindow::Cmd_Execute(ProgramCode &prog)
 {
     if (isWriting() || prog.aborted())
-        return;
+        return false;
     if (!CheckConnect())
-        return;
+        return false;
     // One scope for both writes, so nothing waiting for the link slips in between the
     // program's end line and its start frame.
     QPointer<ControllerWindow> self(this);
     WriteScope scope(this);
-    if (transferLines(prog) && self && CheckConnect())
-        writeStartFrame(2);
+    return transferLines(prog) && self && CheckConnect() && writeStartFrame(2);
 }
 
 bool ControllerWindow::Cmd_Delete(int32_t slot)

@@ -107,10 +107,15 @@ public:
     enum class OnlineWait { Run, KeepWaiting, GiveUp, LinkGaveUp };
     OnlineWait onlineWaitStep(bool online, bool overdue);
     void Cmd_CheckSerial();
-    void Cmd_Execute(ProgramCode &prog);
+    // True when the program went out and its start frame was written.
+    bool Cmd_Execute(ProgramCode &prog);
     bool Cmd_Delete(int32_t slot);
-    void Cmd_ExecuteFileNo(int32_t slot);
+    // True when the start frame was written.
+    bool Cmd_ExecuteFileNo(int32_t slot);
     bool Cmd_Transfer(ProgramCode &prog);
+    // The last Cmd_Transfer got as far as writing to the board, so after a failure the
+    // slot may hold part of the program rather than the one it held before.
+    bool transferReachedBoard() const { return mTransferReachedBoard; }
     void Cmd_StatusLink();
     void Cmd_Cmd(int32_t code);
     void Cmd_AddressData(int32_t code);
@@ -159,6 +164,14 @@ public:
     bool boardAnswered() const { return mBoardAnswered; }
     // The link is online: the port is open and the board on it has answered.
     bool boardOnline() const;
+    // The port is open and has not been given up (closed, pulled out, no answer in time).
+    bool linkUp() const;
+
+    // The board's acknowledgement and refusal bytes, first in a reply.
+    static constexpr char kAck = 0x06;
+    static constexpr char kNak = 0x15;
+    // A complete reply (it holds its line end) that starts with the acknowledgement.
+    static bool isAcknowledgement(const QByteArray &reply);
 
     // A reply that never comes ends its request after this long, as the port check does.
     static constexpr std::chrono::milliseconds kReplyTimeout = kPortCheckTimeout;
@@ -212,7 +225,7 @@ private:
     bool writeRaw(const QByteArray &bytes);
     bool linkUsable() const;
     bool transferLines(ProgramCode &prog);
-    void writeStartFrame(int32_t slot);
+    bool writeStartFrame(int32_t slot);
     void runDeferred();
 
     LogoCanvas *mLogo = nullptr;
@@ -231,6 +244,7 @@ private:
     int mWriting = 0;            // nesting depth of program writes
     QList<std::function<void()>> mDeferred;
     QString mIndicatorPicture;
+    bool mTransferReachedBoard = false;
     bool mBoardAnswered = false;      // a reply came from the board since the port was opened
     uint64_t mRequestsStarted = 0;    // counts requests that went out on the wire
     bool mReleaseOnly = false;        // the pending delayed disconnect only releases a check

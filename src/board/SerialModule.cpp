@@ -44,8 +44,15 @@ void USBNotifyUpdate()
 
 void ReadPreferences()
 {
-    if (!PreferModule::PreferRead())
+    if (!PreferModule::PreferRead()) {
+        // No settings yet (the first start), so no port is chosen: the indicator says so
+        // from the start instead of showing no state at all.
+        if (PreferModule::gUsbNotify) {
+            PreferModule::gUsbNotify->CheckStatus();
+            ControllerWindow::instance()->SetOnlineIndicator(true);
+        }
         return;
+    }
     if (PreferModule::gUsbNotify)
         PreferModule::gUsbNotify->CheckStatus();
     USBNotifyUpdate();

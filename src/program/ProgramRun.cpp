@@ -169,7 +169,8 @@ void ProgramWindow::DoExecute()
     }
     if (cw->mRequest != 0)
         return;
-    cw->Cmd_Execute(*prog);
+    if (cw->Cmd_Execute(*prog) && self && !mClosed)
+        boardProgramStarted();
 }
 
 void ProgramWindow::WaitOnlineTimer_Action()
@@ -199,12 +200,38 @@ void ProgramWindow::DoExecuteFileNo()
     const QTreeWidgetItem *row = mTlb->currentItem();
     if (cw->mRequest != 0 || !row || !row->isSelected())
         return;
-    cw->Cmd_ExecuteFileNo(mTlb->indexOfTopLevelItem(const_cast<QTreeWidgetItem *>(row)) + 5);
+    if (cw->Cmd_ExecuteFileNo(mTlb->indexOfTopLevelItem(const_cast<QTreeWidgetItem *>(row)) + 5))
+        boardProgramStarted();
 }
 
 void ProgramWindow::DoExecuteStop()
 {
+    // Stopped by the user: Stop has done its work until the next start. The stop request
+    // still goes out (or tries to) however the link stands.
+    mBoardProgramStarted = false;
+    setItemEnabled(mStopItem, false);
     ControllerWindow::instance()->Cmd_StopExec();
+}
+
+void ProgramWindow::boardProgramStarted()
+{
+    mBoardProgramStarted = true;
+    setItemEnabled(mStopItem, true);
+}
+
+bool ProgramWindow::boardProgramMayRun() const
+{
+    return mBoardProgramStarted && ControllerWindow::instance()->linkUp();
+}
+
+bool ProgramWindow::forgetBoardProgramIfLinkDown()
+{
+    // Once the link has been down, a link that comes back does not bring the program back:
+    // the board may have been switched off or reset meanwhile.
+    if (!mBoardProgramStarted || ControllerWindow::instance()->linkUp())
+        return false;
+    mBoardProgramStarted = false;
+    return true;
 }
 
 void ProgramWindow::DoDeleteFile()

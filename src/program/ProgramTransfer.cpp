@@ -129,7 +129,7 @@ void ProgramWindow::tlb_Change()
     const int32_t r = mTlb->selectedRow();
     const bool hasProgram = r >= 0 && !mTlb->Cell(r, 1).isEmpty();
     setItemEnabled(mExecuteItem, hasProgram);
-    setItemEnabled(mStopItem, hasProgram);
+    setItemEnabled(mStopItem, hasProgram || boardProgramMayRun());
     setItemEnabled(mDeleteItem, r >= 0);
     mIRCodeRegistBB->setEnabled(r >= 0);
     mIRCodeDeleteBB->setEnabled(r >= 0);
@@ -346,7 +346,6 @@ void ProgramWindow::TransferBtn_Action()
         showError(LocalizeModule::kOtherProcessingIsWorking());
         return;
     }
-    const bool wasConnected = cw->mConnected;
     const bool ok = cw->Cmd_Transfer(*mProg);
     if (!self)
         return;
@@ -355,7 +354,9 @@ void ProgramWindow::TransferBtn_Action()
         mTlb->setCell(row, 1, name);
         mTlb->setCell(row, 2, note);
         DoTransListWrite();
-    } else if (wasConnected && cw->mConnected) {
+    } else if (cw->transferReachedBoard()) {
+        // Cut off part-way (the cable came out, the port went away): whatever the link says
+        // about the port, the user has to know what became of the slot.
         showError(QStringLiteral("The transfer into slot %1 stopped before its end, so the slot may hold an "
                                  "incomplete program. Check the connection and transfer the program again.")
                       .arg(row + TransferList::kFirstSlot));
@@ -369,8 +370,30 @@ void ProgramWindow::TransferBtn_Action()
 
 QString ProgramWindow::irWriteStoppedText()
 {
-    return QStringLiteral("The board stopped answering while the infrared codes were written, so only part of them "
-                          "may be on the board. Write them again.");
+    return QStringLiteral("The board stopped answering while the infrared codes were written. The table on the "
+                          "board may be only partly written: write the codes again.");
+}
+
+QString ProgramWindow::irTableStoppedText(int32_t block, const QByteArray &reply)
+{
+    QString what;
+    if (reply.isEmpty())
+        what = QStringLiteral("The board did not answer block %1 of 5 of the infrared codes.");
+    else if (reply.front() == ControllerWindow::kNak)
+        what = QStringLiteral("The board refused block %1 of 5 of the infrared codes.");
+    else if (reply.front() == ControllerWindow::kAck && !reply.contains("\r\n"))
+        what = QStringLiteral("The board's answer to block %1 of 5 of the infrared codes was cut short.");
+    else
+        what = QStringLiteral("The board answered block %1 of 5 of the infrared codes with something other than "
+                              "its acknowledgement.");
+    return what.arg(block)
+        + QStringLiteral(" The table on the board may be only partly written: write the codes again.");
+}
+
+void ProgramWindow::irTableWriteStopped(int32_t block, const QByteArray &reply)
+{
+    if (mIRWriting)
+        endIRWriting(irTableStoppedText(block, reply));
 }
 
 void ProgramWindow::IRCodeRegistBB_Action()

@@ -5,6 +5,7 @@
 #include "app/MenuBar1.h"
 #include "app/MyPicBtnClass.h"
 #include "app/WinPosClass.h"
+#include "board/ControllerWindow.h"
 #include "board/USBNotificationClass.h"
 #include "compiler/ProgClass.h"
 #include "editor/control/CustomEditField.h"
@@ -867,7 +868,6 @@ void ProgramWindow::ttb_Action(QAction *item)
         setItemEnabled(mStopItem, true);
         DoExecute();
     } else if (name == QLatin1String("StopItem")) {
-        setItemEnabled(mStopItem, false);
         DoExecuteStop();
     } else if (name == QLatin1String("DeleteItem")) {
         DoDeleteFile();
@@ -887,7 +887,7 @@ void ProgramWindow::ButtonEnableDisable()
         for (QAction *a : {mSaveItem, mRedoItem, mUndoItem, mCutItem, mCopyItem, mPoseItem, mPasteItem, mCheckItem})
             setItemEnabled(a, false);
         setItemEnabled(mExecuteItem, hasProgram);
-        setItemEnabled(mStopItem, hasProgram);
+        setItemEnabled(mStopItem, hasProgram || boardProgramMayRun());
         setItemEnabled(mDeleteItem, hasProgram);
         mProgramAddBtn->SetEnable(false);
         mProgramDeleteBtn->SetEnable(false);
@@ -984,6 +984,9 @@ void ProgramWindow::ButtonOnlineStatus()
     case -1: picture = Resources::transferBtnRed(); break;
     default: return;
     }
+    // The link went down: nothing more can be said about a program started on the board.
+    if (forgetBoardProgramIfLinkDown())
+        setItemEnabled(mStopItem, false);
     if (picture)
         mTransferBtn->setIcon(QIcon(QPixmap::fromImage(*picture)));
     mTransferBtn->setProperty("iconName", PreferModule::gUsbNotify->mStatus == 1   ? "transferBtnGreen"
@@ -993,7 +996,10 @@ void ProgramWindow::ButtonOnlineStatus()
 
 void ProgramWindow::disableStopItem()
 {
-    setItemEnabled(mStopItem, false);
+    // A request ending says nothing about a program running on the board.
+    forgetBoardProgramIfLinkDown();
+    if (!boardProgramMayRun())
+        setItemEnabled(mStopItem, false);
 }
 
 // ---------------------------------------------------------------- editor events

@@ -298,6 +298,14 @@ public:
     void SetIRCode(const QByteArray &code) override;
     void disableStopItem() override;
     void hideTransferWheel() override;
+    void irTableWriteStopped(int32_t block, const QByteArray &reply) override;
+    // What the user is told when the infrared table write stopped at that block.
+    static QString irTableStoppedText(int32_t block, const QByteArray &reply);
+    // A program or slot started on the board may still run there.
+    bool boardProgramMayRun() const;
+    void boardProgramStarted();
+    // Forgets a started program once the link is down; true when it did.
+    bool forgetBoardProgramIfLinkDown();
 
     // The gutter icon of a line (nullptr clears it); all of them.
     void setLineIcon(int32_t line, const Resources::Picture &picture);
@@ -389,6 +397,9 @@ private:
     int mIRWatchIdleTicks = 0;
     bool mIRLearning = false;
     bool mIRWriting = false;
+    // A program or slot was started on the board and not stopped since: the robot may run
+    // it in a loop for ever, so Stop stays at hand while the link is up.
+    bool mBoardProgramStarted = false;
     QLabel *mTlbLabel = nullptr;
     QToolButton *mTransferBtn = nullptr;
     PopupArrow *mSdnumPa = nullptr;

@@ -49,6 +49,10 @@ public:
     virtual void SetIRCode(const QByteArray &code) = 0;
     virtual void disableStopItem() = 0;               // mStopItem off: the request has ended
     virtual void hideTransferWheel() = 0;             // TransferWheel hidden
+    // The infrared table write ended at block `block` (1 to 5) without the board's
+    // acknowledgement: `reply` is what came instead (empty when nothing did). The window
+    // tells the user; the link says nothing of its own about it.
+    virtual void irTableWriteStopped(int32_t block, const QByteArray &reply) = 0;
 };
 
 class StatusWindowLink {

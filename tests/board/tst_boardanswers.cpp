@@ -45,6 +45,8 @@ struct WatchingProgramWindow : ProgramWindowLink {
     void SetIRCode(const QByteArray &) override {}
     void disableStopItem() override { ++stopItemDisabled; }
     void hideTransferWheel() override { ++wheelHidden; }
+    QList<std::pair<int32_t, QByteArray>> irStops;
+    void irTableWriteStopped(int32_t block, const QByteArray &reply) override { irStops.append({block, reply}); }
 };
 
 class BoardAnswersTest : public ::testing::Test {
@@ -173,17 +175,19 @@ TEST_F(BoardAnswersTest, AWithheldReplyEndsItsRequestAndTheNextRequestGoesOut)
         QByteArray withheld;
         std::function<void()> start;
         int wheelHidden;
+        bool windowTells;  // the program window tells the user, in place of the link
     } cases[] = {
-        {"position read", "SR", [this] { cw->Cmd_ServoRead(); }, 0},
-        {"status link, second frame", "CA", [this] { cw->Cmd_StatusLink(); }, 0},
-        {"infrared table write", "CW", [this] { cw->Cmd_Cmd(240); }, 1},
-        {"sound play", "PS", [this] { cw->Cmd_PlaySound("*C01PS0000\r\n"); }, 0},
+        {"position read", "SR", [this] { cw->Cmd_ServoRead(); }, 0, false},
+        {"status link, second frame", "CA", [this] { cw->Cmd_StatusLink(); }, 0, false},
+        {"infrared table write", "CW", [this] { cw->Cmd_Cmd(240); }, 1, true},
+        {"sound play", "PS", [this] { cw->Cmd_PlaySound("*C01PS0000\r\n"); }, 0, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         goOnline();
-        const int told = noAnswerMessages();
+        const int told = noAnswerMessages() + (c.windowTells ? 0 : 1);
         const int wheel = program.wheelHidden;
+        program.irStops.clear();
         silence(c.withheld, 1);
         c.start();
         ASSERT_NE(cw->mRequest, 0);
@@ -191,7 +195,11 @@ TEST_F(BoardAnswersTest, AWithheldReplyEndsItsRequestAndTheNextRequestGoesOut)
         EXPECT_EQ(notify.mStatus, -1);
         EXPECT_EQ(cw->indicatorPicture(), QStringLiteral("ZorvaneNotFound"));
         EXPECT_EQ(program.wheelHidden - wheel, c.wheelHidden);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return noAnswerMessages() == told + 1; }, 1000));
+        if (c.windowTells)
+            EXPECT_EQ(program.irStops, (QList<std::pair<int32_t, QByteArray>>{{1, QByteArray()}}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return noAnswerMessages() == told; }, 1000));
+        QTest::qWait(100);  // a second box would be on its way by now
+        EXPECT_EQ(noAnswerMessages(), told);
 
         // The link is free: the next request goes out and is answered.
         sim.clearRecord();
@@ -199,7 +207,7 @@ TEST_F(BoardAnswersTest, AWithheldReplyEndsItsRequestAndTheNextRequestGoesOut)
         ASSERT_TRUE(QTest::qWaitFor([this] { return cw->mRequest == 0; }, 3000));
         ASSERT_EQ(sim.frames().size(), 1);
         EXPECT_EQ(sim.frames()[0].letters, QByteArray("GS"));
-        EXPECT_EQ(noAnswerMessages(), told + 1);
+        EXPECT_EQ(noAnswerMessages(), told);
     }
 }
 

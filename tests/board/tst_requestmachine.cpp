@@ -80,6 +80,8 @@ struct FakeProgramWindow : ProgramWindowLink {
     void SetIRCode(const QByteArray &code) override { irCodes.append(code); }
     void disableStopItem() override { ++stopItemDisabled; }
     void hideTransferWheel() override { ++wheelHidden; }
+    QList<std::pair<int32_t, QByteArray>> irStops;
+    void irTableWriteStopped(int32_t block, const QByteArray &reply) override { irStops.append({block, reply}); }
 };
 
 struct FakeStatusWindow : StatusWindowLink {
@@ -428,6 +430,55 @@ TEST_F(LinkTest, InfraredWriteSendsFiveBlocks)
         EXPECT_EQ(frames[n].bytes, crlf(expected));
     }
     EXPECT_EQ(program.wheelHidden, 1);
+    EXPECT_TRUE(program.irStops.isEmpty());
+}
+
+// Each block of the infrared table goes out only after the board acknowledged the one
+// before; any other answer to block 2 ends the write there and is handed to the window.
+TEST_F(LinkTest, InfraredWriteGoesOnOnlyOnTheBoardsAcknowledgement)
+{
+    struct Case {
+        const char *name;
+        Rule rule;
+        QByteArray handedOver;  // what the program window is given as the board's answer
+        bool linkStaysUp;       // the board did answer, so it is not given up
+    } cases[] = {
+        {"a refusal", Rule{.replaceWith = QByteArray("\x15\r\n")}, "\x15\r\n", true},
+        {"garbage with a line end", Rule{.replaceWith = QByteArray("?#\r\n")}, "?#\r\n", true},
+        {"garbage without one", Rule{.replaceWith = QByteArray("\xff\xfe")}, "\xff\xfe", true},
+        {"a line end alone", Rule{.replaceWith = QByteArray("\r\n")}, "\r\n", true},
+        {"the acknowledgement behind other bytes", Rule{.replaceWith = QByteArray("x\x06*A01CW\r\n")},
+         "x\x06*A01CW\r\n", true},
+        {"an acknowledgement cut to 3 bytes", Rule{.truncateTo = 3}, "\x06*A", false},
+        {"no answer", Rule{.withhold = true}, "", false},
+    };
+    FakeProgramWindow program;
+    QKModule::gCw = &program;
+    for (int i = 0; i < 59; ++i)
+        CMDModule::gIRCode[i] = "00000000";
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        program.irStops.clear();
+        program.wheelHidden = 0;
+        messages.clear();
+        connectAndForget();
+        c.rule.after = 1;
+        c.rule.times = 1;
+        sim.setRule("CW", c.rule);
+
+        cw->Cmd_Cmd(240);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !program.irStops.isEmpty(); },
+                                    int(ControllerWindow::kReplyTimeout.count()) + 2000));
+        EXPECT_EQ(program.irStops, (QList<std::pair<int32_t, QByteArray>>{{2, c.handedOver}}));
+        EXPECT_EQ(program.wheelHidden, 1);
+        EXPECT_EQ(cw->mRequest, 0);
+        QTest::qWait(200);
+        // Blocks 1 and 2 went out, then nothing: no third block, no box of the link's own.
+        EXPECT_EQ(lettersOf(sim.frames()), (QList<QByteArray>{"CW", "CW"}));
+        EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+        EXPECT_EQ(cw->mConnected, c.linkStaysUp);
+        sim.clearRules();
+    }
 }
 
 TEST_F(LinkTest, InfraredLearnHandsTheCodeToTheProgramWindow)

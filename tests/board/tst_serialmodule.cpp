@@ -1,13 +1,19 @@
 // The port tables and the preferred-port pick, with the board simulator's pseudo-terminal
 // joining the system's ports through ZORVANE_EXTRA_PORTS.
 
+#include "app/LocalizeModule.h"
+#include "app/Resources.h"
 #include "board/CMDModule.h"
 #include "board/ControllerWindow.h"
 #include "board/SerialModule.h"
 #include "board/USBNotificationClass.h"
 #include "boardsim/BoardSim.h"
+#include "platform/Ui.h"
 #include "robotdata/PreferModule.h"
 #include "robotdata/QKModule.h"
+
+#include <QFile>
+#include <QScopeGuard>
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -104,6 +110,50 @@ TEST_F(PortTablesTest, AUsbDeviceEventRescansAndChecksThePreferredPort)
     EXPECT_EQ(sim.frames().size(), 1);  // the burst rescanned once
     EXPECT_EQ(sim.frames().first().letters, QByteArray("MR"));
     EXPECT_EQ(SerialModule::gPortPastName.first(), sim.devicePath());
+}
+
+// With no port chosen the indicator shows NOT FOUND, whichever way the program comes to
+// know: the very first start (no settings yet) or the user asking for the link.
+TEST_F(PortTablesTest, NoPortChosenShowsNotFoundFromTheFirstStartOn)
+{
+    QStringList messages;
+    Platform::setMessageHook([&](const QString &text) { messages.append(text); });
+    const auto restore = qScopeGuard([] { Platform::setMessageHook({}); });
+    struct Case {
+        const char *name;
+        std::function<void()> act;
+        bool told;  // the user is told that no port is chosen
+    } cases[] = {
+        {"the first start",
+         [] {
+             QFile::remove(PreferModule::AppPrefFile());
+             SerialModule::ReadPreferences();
+         },
+         false},
+        {"Online from the connection menu",
+         [] { ControllerWindow::instance()->connectionMenuChosen(LocalizeModule::kOnline()); }, true},
+        {"Connect from the connection menu",
+         [] { ControllerWindow::instance()->connectionMenuChosen(LocalizeModule::kConnect()); }, true},
+    };
+    const Resources::Picture notFound = Resources::ZorvaneNotFound();
+    ASSERT_TRUE(notFound);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        delete ControllerWindow::instance();  // a fresh window shows the plain logo
+        ASSERT_EQ(ControllerWindow::instance()->indicatorPicture(), QString());
+        notify.mStatus = 0;
+        messages.clear();
+        c.act();
+        QTest::qWait(50);  // the link's box opens from the event loop
+        ControllerWindow *cw = ControllerWindow::instance();
+        EXPECT_TRUE(PreferModule::gPortName.isEmpty());
+        EXPECT_EQ(notify.mStatus, -1);
+        EXPECT_EQ(cw->indicatorPicture(), QStringLiteral("ZorvaneNotFound"));
+        EXPECT_TRUE(cw->LogoCV()->backdrop() == *notFound);  // what the indicator paints
+        ASSERT_EQ(messages.size(), c.told ? 1 : 0) << messages.join('|').toStdString();
+        if (c.told)
+            EXPECT_TRUE(messages[0].startsWith("No serial port is chosen")) << messages[0].toStdString();
+    }
 }
 
 TEST(ConnectionStatusHolder, InstallMakesOneForTheRun)

@@ -3,6 +3,8 @@
 
 #include "ProgramFixture.h"
 
+#include "app/MenuBar1.h"
+
 #include "board/CMDModule.h"
 #include "board/ControllerWindow.h"
 #include "board/USBNotificationClass.h"
@@ -233,4 +235,103 @@ TEST_F(ProgramRunTest, APortThatCannotBeOpenedIsReportedAtOnceInOneBox)
         EXPECT_TRUE(messages[0].contains("/dev/zorvane-no-such-port")) << messages[0].toStdString();
         EXPECT_NE(messages[0], LocalizeModule::kConnectError());
     }
+}
+
+// A program started on the board may loop there for ever: Stop stays at hand while the
+// link is up, through the ends of other requests, until the user stops it or the link goes
+// down. The Tools menu's Stop is there throughout.
+TEST_F(ProgramRunTest, StopStaysAtHandWhileAStartedProgramMayRun)
+{
+    auto stopMenuEnabled = [&] {
+        w->enableMenuItems();
+        return MenuBar1::instance()->item(QStringLiteral("ToolStopMenu"))->isEnabled();
+    };
+    auto goOnline = [&] {
+        cw->Cmd_Online(true);
+        return QTest::qWaitFor([&] { return CMDModule::gServoInited && cw->mRequest == 0; }, 5000);
+    };
+    struct Case {
+        const char *name;
+        bool online;  // already online when the run starts (else the run goes online first)
+        bool transferMode;
+        QByteArray start;   // the start frame on the wire
+        bool boardFallsSilent;  // the link goes down on a reply time-out (else it is disconnected)
+    } cases[] = {
+        {"the editor's program", true, false, "*C01IP2\r\n", false},
+        {"the editor's program, going online first", false, false, "*C01IP2\r\n", true},
+        {"a slot", true, true, "*C01IP5\r\n", false},
+    };
+    w->TestField()->Text("WAIT(5)\r\n:L\r\nJUMP(L)\r\n");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        w->ttb()->TransferItem->setChecked(c.transferMode);
+        w->DoTransferMode(c.transferMode);
+        if (c.transferMode) {
+            w->tlb()->setCell(0, 1, "Walk");
+            w->tlb()->setListIndex(0);
+        }
+        if (c.online)
+            ASSERT_TRUE(goOnline());
+        sim.clearRecord();
+
+        w->ttb()->ExecItem->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return wire().contains(c.start) && cw->mRequest == 0; }, 10000));
+        EXPECT_TRUE(w->mStopItem->isEnabled());
+        // Another request starts and ends meanwhile: the program still runs on the board.
+        cw->Cmd_ServoRead();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return cw->mRequest == 0; }, 3000));
+        EXPECT_TRUE(w->mStopItem->isEnabled());
+        EXPECT_TRUE(stopMenuEnabled());
+
+        // The user stops it.
+        sim.clearRecord();
+        w->ttb()->StopItem->trigger();
+        ASSERT_TRUE(sim.waitForFrames(1, 3000));
+        EXPECT_EQ(sim.frames()[0].letters, QByteArray("STOP"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return cw->mRequest == 0; }, 3000));
+        if (!c.transferMode)  // where a slot with a program is chosen, Stop is always offered
+            EXPECT_FALSE(w->mStopItem->isEnabled());
+        EXPECT_TRUE(stopMenuEnabled());
+
+        // Started again, then the link goes offline.
+        w->ttb()->ExecItem->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return wire().contains(c.start) && cw->mRequest == 0; }, 10000));
+        EXPECT_TRUE(w->mStopItem->isEnabled());
+        if (c.boardFallsSilent) {
+            boardsim::Rule silent;
+            silent.withhold = true;
+            sim.setRule("*", silent);
+            cw->Cmd_ServoRead();
+        } else {
+            cw->Cmd_Online(false);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !cw->mConnected; }, 6000));
+        if (!c.transferMode)
+            EXPECT_FALSE(w->mStopItem->isEnabled());
+        EXPECT_TRUE(stopMenuEnabled());
+        // Only the link's word about the silent board, once.
+        QTest::qWait(50);
+        EXPECT_EQ(messages.size(), c.boardFallsSilent ? 1 : 0) << messages.join('|').toStdString();
+        messages.clear();
+        sim.clearRules();
+    }
+}
+
+// Stop pressed again and again with the board gone: each press returns at once, the link
+// frees itself and the user is told once why nothing went out.
+TEST_F(ProgramRunTest, StopWithTheBoardGoneNeitherHangsNorPilesUpBoxes)
+{
+    PreferModule::gPort.reset();  // pulled out
+    for (int press = 0; press < 3; ++press) {
+        SCOPED_TRACE(press);
+        w->menuAction(QStringLiteral("ToolStopMenu"));
+        w->DoExecuteStop();  // as the toolbar's Stop does
+        EXPECT_EQ(cw->mRequest, 0);
+        EXPECT_FALSE(cw->mConnected);
+    }
+    QTest::qWait(100);  // the link's box opens from the event loop
+    ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
+    EXPECT_TRUE(messages[0].contains("is not there")) << messages[0].toStdString();
+    EXPECT_FALSE(w->mStopItem->isEnabled());
+    EXPECT_TRUE(sim.frames().isEmpty());
 }

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <algorithm>
@@ -489,6 +490,49 @@ TEST_F(ProgramTransferTest, NothingIsSentForErrorsABusyLinkOrNoBoard)
     EXPECT_FALSE(QFile::exists(cardFile(1)) && readFile(cardFile(1)) != fileBefore);
 }
 
+// The cable pulled out part-way through a transfer: the slot is named as one that may now
+// hold part of a program, and the row keeps what it recorded before.
+TEST_F(ProgramTransferTest, ATransferCutByAVanishedPortSaysTheSlotMayHoldPartOfAProgram)
+{
+    auto board = std::make_unique<BoardSim>();
+    ASSERT_TRUE(board->start());
+    // A name of its own: the pseudo-terminal's number may go to another simulator once
+    // this one is gone.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString device = dir.filePath(QStringLiteral("board"));
+    ASSERT_TRUE(QFile::link(board->devicePath(), device));
+    PreferModule::gPortName = device;
+    PreferModule::gPort = SerialPortRef{device, device};
+    writeFile(cardFile(1), TransferList::encode(rowsWith({{2, {"Old", "old note", ""}}})));
+    enterTransferMode(QByteArray("WAIT(10)\r\n").repeated(40));
+    const QByteArray fileBefore = readFile(cardFile(1));
+    w->tlb()->setListIndex(2);
+
+    QTimer pullOut;
+    pullOut.setInterval(5);
+    QObject::connect(&pullOut, &QTimer::timeout, [&] {
+        if (board && board->frames().size() >= 3) {
+            board.reset();
+            QFile::remove(device);
+        }
+    });
+    pullOut.start();
+    w->TransferBtn_Action();
+    pullOut.stop();
+    ASSERT_FALSE(board) << "the transfer ended before the port was pulled out";
+
+    QTest::qWait(100);  // a box of the link's own would be on its way by now
+    ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
+    EXPECT_TRUE(messages[0].contains("slot 7")) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains("incomplete program")) << messages[0].toStdString();
+    EXPECT_EQ(w->tlb()->rows()[2], (Row{"Old", "old note", ""}));
+    EXPECT_EQ(readFile(cardFile(1)), fileBefore);
+    EXPECT_FALSE(cw->mConnected);
+    EXPECT_EQ(cw->mRequest, 0);
+    EXPECT_TRUE(w->TransferWheel()->isHidden());
+}
+
 TEST_F(ProgramTransferTest, LearnsACodeIntoTheSelectedSlot)
 {
     open();
@@ -662,19 +706,72 @@ TEST_F(ProgramTransferTest, BadCellsOrASilentBoardNeverPassForAWrittenTable)
     EXPECT_TRUE(sim.frames().isEmpty());
     EXPECT_TRUE(w->TransferWheel()->isHidden());
 
-    // The board answers two frames, then nothing more.
+    // The board answers two frames, then nothing more: one box, which says what the
+    // silence means for the table.
     messages.clear();
     w->tlb()->setCell(7, 3, "");
     sim.setRule("CW", answeredTimes(2));  // answered as usual
     sim.setRule("*", withheld());
     w->IRCodeSaveBB()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return sim.frames().size() >= 3; }, 5000));
-    // The link may say in its own words that the board does not answer; the window says
-    // what that means for the table.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return messages.join('|').contains("only part of them"); }, 20000))
-        << messages.join('|').toStdString();
-    EXPECT_EQ(messages.filter("only part of them").size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 20000));
+    QTest::qWait(300);  // a second box would have come by now
+    EXPECT_EQ(messages, QStringList{ProgramWindow::irTableStoppedText(3, QByteArray())});
+    EXPECT_TRUE(messages[0].contains("did not answer block 3 of 5")) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains("may be only partly written")) << messages[0].toStdString();
     EXPECT_TRUE(w->TransferWheel()->isHidden());
     EXPECT_EQ(cw->mRequest, 0);
     EXPECT_EQ(sim.frames().size(), 3);
+}
+
+// Block n goes out only after the board acknowledged block n - 1; a refusal, garbage or a
+// cut answer stops the write at once with one message that names the block.
+TEST_F(ProgramTransferTest, TheTableGoesOnOnlyOnTheBoardsAcknowledgement)
+{
+    struct Case {
+        const char *name;
+        int badBlock;  // the block whose answer is spoilt, 1 to 5
+        boardsim::Rule rule;
+        const char *said;
+    } cases[] = {
+        {"a refusal", 3, boardsim::Rule{.replaceWith = QByteArray("\x15\r\n")}, "The board refused block 3 of 5"},
+        {"garbage", 1, boardsim::Rule{.replaceWith = QByteArray("#?!\r\n")},
+         "answered block 1 of 5 of the infrared codes with something other than its acknowledgement"},
+        {"an answer cut to 3 bytes", 5, boardsim::Rule{.truncateTo = 3},
+         "answer to block 5 of 5 of the infrared codes was cut short"},
+    };
+    open();
+    w->ttb()->TransferItem->setChecked(true);
+    w->DoTransferMode(true);
+    w->tlb()->setCell(0, 3, "1234 ABCD");
+    const QByteArray zero = "00000000";
+    const QList<QByteArray> table{
+        "*C01CW03000000" + QByteArray("1234ABCD") + zero.repeated(11) + "\r\n",
+        "*C01CW03000001" + zero.repeated(12) + "\r\n",
+        "*C01CW03000002" + zero.repeated(12) + "\r\n",
+        "*C01CW03000003" + zero.repeated(12) + "\r\n",
+        "*C01CW03000004" + zero.repeated(11) + "\r\n",
+    };
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        sim.clearRecord();
+        c.rule.after = c.badBlock - 1;
+        c.rule.times = 1;
+        sim.setRule("CW", c.rule);
+        cw->Cmd_Online(true);  // a cut answer leaves the board given up; each case starts online
+        ASSERT_TRUE(QTest::qWaitFor([&] { return CMDModule::gServoInited && cw->mRequest == 0; }, 5000));
+        sim.clearRecord();
+
+        w->IRCodeSaveBB()->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 20000));
+        QTest::qWait(300);  // a further block or a second box would have come by now
+        EXPECT_EQ(wire(), table.mid(0, c.badBlock));
+        ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
+        EXPECT_TRUE(messages[0].contains(c.said)) << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains("may be only partly written")) << messages[0].toStdString();
+        EXPECT_TRUE(w->TransferWheel()->isHidden());
+        EXPECT_EQ(cw->mRequest, 0);
+        sim.clearRules();
+    }
 }

@@ -274,6 +274,13 @@ const RuleCase kRuleCases[] = {
          r.times = 2;
      }),
      kMr + kMr + kMr, 3, kMrReply},
+    {"AfterAnswersTheFirstFramesAsUsual", "MR",
+     makeRule([](Rule &r) {
+         r.replaceWith = QByteArray("X");
+         r.after = 1;
+         r.times = 1;
+     }),
+     kMr + kMr + kMr, 3, kMrReply + "X" + kMrReply},
     {"ChunksKeepTheBytes", "MR",
      makeRule([](Rule &r) { r.chunkSizes = {1, 3, 0, 5}; }), kMr, 1, kMrReply},
     {"ChunksLongerThanReply", "STOP", makeRule([](Rule &r) { r.chunkSizes = {2, 10, 10}; }), kStop,

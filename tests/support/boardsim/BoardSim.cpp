@@ -354,6 +354,10 @@ std::optional<Rule> BoardSim::Impl::takeRule(const QByteArray &letters)
         it = rules.find("*");
     if (it == rules.end())
         return std::nullopt;
+    if (it->after > 0) {
+        --it->after;
+        return std::nullopt;
+    }
     Rule rule = *it;
     if (it->times == 0) {
         rules.erase(it);

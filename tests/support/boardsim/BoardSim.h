@@ -39,6 +39,7 @@ struct Rule {
     bool withhold = false;                  // send nothing
     std::optional<QByteArray> replaceWith;  // send exactly these bytes instead
     int times = -1;                         // frames the rule still applies to (-1: all)
+    int after = 0;                          // frames answered as usual before the rule applies
 };
 
 class BoardSim {
