@@ -327,8 +327,9 @@ TEST_F(LibraryFiles, AFailedWriteNamesTheFilesNotSavedAndWhy)
         }
         EXPECT_TRUE(QFileInfo(c.path).isDir());
         EXPECT_EQ(readFile(motionFile("1")), folderA);
-        if (c.path != indexFile())
+        if (c.path != indexFile()) {
             EXPECT_TRUE(readFile(indexFile()).contains("A2<-- / -->1"));  // what could be saved was
+        }
         EXPECT_EQ(library.mFolder[0]->mName, "A2");
         EXPECT_EQ(library.mFolder.back()->mMotion.size(), 1);
     }

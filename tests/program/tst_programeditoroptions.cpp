@@ -79,10 +79,12 @@ TEST_F(EditorOptionsTest, TheHiddenGroupHoldsEveryOptionAtItsPlaceAboveTheWindow
         EXPECT_EQ(control->parentWidget(), group);
         EXPECT_EQ(control->geometry().translated(group->pos()), c.place);
         EXPECT_LT(c.place.bottom(), 0);  // nothing of the group can ever show in the window
-        if (auto *button = qobject_cast<QAbstractButton *>(control))
+        if (auto *button = qobject_cast<QAbstractButton *>(control)) {
             EXPECT_EQ(button->text(), c.text);
-        if (auto *label = qobject_cast<QLabel *>(control))
+        }
+        if (auto *label = qobject_cast<QLabel *>(control)) {
             EXPECT_EQ(label->text(), c.text);
+        }
         // Only the bracket colour is hidden on its own; the rest hide with the group.
         EXPECT_EQ(control->isHidden(), QLatin1String(c.name) == QLatin1String("bracketHighlightColor"));
     }

@@ -251,8 +251,9 @@ TEST(ProgramTextFiles, NewTimeNamedFilesNeverNameAnExistingFile)
         writeFile(path, "new");
     }
     for (const QString &name : QDir(dir.path()).entryList(QDir::Files))
-        if (!seen.contains(dir.filePath(name)))
+        if (!seen.contains(dir.filePath(name))) {
             EXPECT_EQ(readAll(dir.filePath(name)), "old");
+        }
 }
 
 TEST(ProgramTextFiles, CopyIsByteForByte)

@@ -270,8 +270,9 @@ TEST_F(ProgramRunTest, StopStaysAtHandWhileAStartedProgramMayRun)
             w->tlb()->setCell(0, 1, "Walk");
             w->tlb()->setListIndex(0);
         }
-        if (c.online)
+        if (c.online) {
             ASSERT_TRUE(goOnline());
+        }
         sim.clearRecord();
 
         w->ttb()->ExecItem->trigger();
@@ -289,8 +290,10 @@ TEST_F(ProgramRunTest, StopStaysAtHandWhileAStartedProgramMayRun)
         ASSERT_TRUE(sim.waitForFrames(1, 3000));
         EXPECT_EQ(sim.frames()[0].letters, QByteArray("STOP"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return cw->mRequest == 0; }, 3000));
-        if (!c.transferMode)  // where a slot with a program is chosen, Stop is always offered
+        // Where a slot with a program is chosen, Stop is always offered.
+        if (!c.transferMode) {
             EXPECT_FALSE(w->mStopItem->isEnabled());
+        }
         EXPECT_TRUE(stopMenuEnabled());
 
         // Started again, then the link goes offline.
@@ -306,8 +309,9 @@ TEST_F(ProgramRunTest, StopStaysAtHandWhileAStartedProgramMayRun)
             cw->Cmd_Online(false);
         }
         ASSERT_TRUE(QTest::qWaitFor([&] { return !cw->mConnected; }, 6000));
-        if (!c.transferMode)
+        if (!c.transferMode) {
             EXPECT_FALSE(w->mStopItem->isEnabled());
+        }
         EXPECT_TRUE(stopMenuEnabled());
         // Only the link's word about the silent board, once.
         QTest::qWait(50);

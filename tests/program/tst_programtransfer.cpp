@@ -82,6 +82,29 @@ protected:
 
     static QString cardFile(int n) { return QDir(QKModule::TransferDataFolder()).filePath(TransferList::fileName(n)); }
 
+    // The in-place editor of the transfer list, or null while none is open.
+    QLineEdit *openCellEditor() const
+    {
+        for (QLineEdit *e : w->tlb()->findChildren<QLineEdit *>()) {
+            if (e->isVisible())
+                return e;
+        }
+        return nullptr;
+    }
+
+    // Opens the name cell of a row as a user does: a click selects the row, a second one on
+    // the armed row opens the editor.
+    QLineEdit *editNameInPlace(int row)
+    {
+        QTreeWidget *t = w->tlb();
+        t->scrollToTop();
+        const QRect cell = t->visualRect(t->model()->index(row, 1));
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::qWait(50);
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, cell.center());
+        return QTest::qWaitFor([&] { return openCellEditor() != nullptr; }, 3000) ? openCellEditor() : nullptr;
+    }
+
     static QList<Row> rowsWith(std::initializer_list<std::pair<int, Row>> set)
     {
         QList<Row> rows(TransferList::kRowCount);
@@ -213,19 +236,8 @@ TEST_F(ProgramTransferTest, EditingANameInPlaceRewritesTheFile)
     w->ttb()->TransferItem->setChecked(true);
     w->DoTransferMode(true);
     QTreeWidget *t = w->tlb();
-    t->scrollToTop();
-    const QRect cell = t->visualRect(t->model()->index(2, 1));
-    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::qWait(50);
-    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, cell.center());
-    auto editorOpen = [&] {
-        for (QLineEdit *e : t->findChildren<QLineEdit *>())
-            if (e->isVisible())
-                return e;
-        return static_cast<QLineEdit *>(nullptr);
-    };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editorOpen() != nullptr; }, 3000));
-    QLineEdit *editor = editorOpen();
+    QLineEdit *editor = editNameInPlace(2);
+    ASSERT_NE(editor, nullptr);
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(editor, "Dance");
     QTest::keyClick(editor, Qt::Key_Return);
@@ -238,7 +250,7 @@ TEST_F(ProgramTransferTest, EditingANameInPlaceRewritesTheFile)
         QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, c.center());
         QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, c.center());
         QTest::qWait(300);
-        EXPECT_EQ(editorOpen(), nullptr) << column;
+        EXPECT_EQ(openCellEditor(), nullptr) << column;
     }
 }
 
@@ -370,21 +382,8 @@ TEST_F(ProgramTransferTest, APastedLineBreakStaysInItsCell)
     open();
     w->ttb()->TransferItem->setChecked(true);
     w->DoTransferMode(true);
-    QTreeWidget *t = w->tlb();
-    t->scrollToTop();
-    const QRect cell = t->visualRect(t->model()->index(2, 1));
-    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::qWait(50);
-    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, cell.center());
-    QLineEdit *editor = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            for (QLineEdit *e : t->findChildren<QLineEdit *>())
-                if (e->isVisible())
-                    editor = e;
-            return editor != nullptr;
-        },
-        3000));
+    QLineEdit *editor = editNameInPlace(2);
+    ASSERT_NE(editor, nullptr);
     QGuiApplication::clipboard()->setText("two\nlines");
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
@@ -728,17 +727,26 @@ TEST_F(ProgramTransferTest, BadCellsOrASilentBoardNeverPassForAWrittenTable)
 // cut answer stops the write at once with one message that names the block.
 TEST_F(ProgramTransferTest, TheTableGoesOnOnlyOnTheBoardsAcknowledgement)
 {
+    const auto answering = [](const char *bytes) {
+        boardsim::Rule r;
+        r.replaceWith = QByteArray(bytes);
+        return r;
+    };
+    const auto cutTo = [](int bytes) {
+        boardsim::Rule r;
+        r.truncateTo = bytes;
+        return r;
+    };
     struct Case {
         const char *name;
         int badBlock;  // the block whose answer is spoilt, 1 to 5
         boardsim::Rule rule;
         const char *said;
     } cases[] = {
-        {"a refusal", 3, boardsim::Rule{.replaceWith = QByteArray("\x15\r\n")}, "The board refused block 3 of 5"},
-        {"garbage", 1, boardsim::Rule{.replaceWith = QByteArray("#?!\r\n")},
+        {"a refusal", 3, answering("\x15\r\n"), "The board refused block 3 of 5"},
+        {"garbage", 1, answering("#?!\r\n"),
          "answered block 1 of 5 of the infrared codes with something other than its acknowledgement"},
-        {"an answer cut to 3 bytes", 5, boardsim::Rule{.truncateTo = 3},
-         "answer to block 5 of 5 of the infrared codes was cut short"},
+        {"an answer cut to 3 bytes", 5, cutTo(3), "answer to block 5 of 5 of the infrared codes was cut short"},
     };
     open();
     w->ttb()->TransferItem->setChecked(true);

@@ -342,8 +342,9 @@ TEST_F(ProgramWindowTest, WritesThatFailKeepTheOldFileAndTheEdits)
             ASSERT_EQ(messages.size(), 1);
             EXPECT_TRUE(messages[0].contains(".TXT\" cannot be written: ")) << messages[0].toStdString();
             EXPECT_FALSE(messages[0].endsWith(": "));  // the system's reason follows
-            if (fullDisk)
+            if (fullDisk) {
                 EXPECT_TRUE(messages[0].contains("File too large")) << messages[0].toStdString();
+            }
             EXPECT_EQ(readFile(path("a.TXT")), old);
             EXPECT_EQ(w->plb()->topLevelItemCount(), 1);
             EXPECT_TRUE(w->TestField()->Text().startsWith("XWAIT(1)"));

@@ -146,7 +146,8 @@ TEST(TransferListFile, NamesAndInfraredCells)
         SCOPED_TRACE(c.cell);
         QByteArray code;
         EXPECT_EQ(boardCode(c.cell, code), c.ok);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(code, c.code);
+        }
     }
 }

@@ -4,12 +4,12 @@
 
 #include "platform/ShiftJis.h"
 #include "platform/Ui.h"
+#include "platform/WholeFile.h"
 
 #include <QGuiApplication>
 #include <QLocale>
 #include <QPageSize>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStyleHints>
 #include <algorithm>
 
@@ -320,16 +320,9 @@ bool CustomEditField::Save(const QString &path, const QString &, FileEncoding en
         bytes = text.toUtf8();
     }
     // The old file stays whole until the new one is completely written.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
+    QString why;
+    if (!Platform::writeWholeFile(path, bytes, &why))
         return fail(why);
-    }
-    if (!file.commit())
-        return fail(file.errorString());
     UndoMgr()->ResetDirtyFlag();
     lines()->clearDirtyLines();
     InvalidateAllLines();
