@@ -109,8 +109,7 @@ bool ProgramWindow::DoProgramListWrite()
     QString reason;
     if (!Platform::writeWholeFile(path, ProgramList::write(kept, selected), &reason)) {
         // Written again at every change of the list: one message until a write succeeds.
-        if (!mListWriteReported) {
-            mListWriteReported = true;
+        if (!Platform::takeUntold({{path, reason}}).isEmpty()) {
             showError(tr("The program list \"%1\" cannot be saved: %2\nThe file keeps the list as it was; the "
                          "names, notes, home marks and order changed since then are lost at the next start unless "
                          "a later save succeeds.")
@@ -118,7 +117,6 @@ bool ProgramWindow::DoProgramListWrite()
         }
         return false;
     }
-    mListWriteReported = false;
     return true;
 }
 

@@ -419,7 +419,6 @@ private:
 
     ProgramFilePtr mShown;          // the entry whose program is in the editor
     bool mListReadFailed = false;   // the list file exists but could not be read: never overwrite it
-    bool mListWriteReported = false;  // the user knows the list file cannot be saved
     QString mTransListKept;           // the shown card's transfer list could not be read or moved aside: never written
     bool mOpened = false;
     bool mClosed = false;
