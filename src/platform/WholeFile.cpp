@@ -1,6 +1,8 @@
-#include "WholeFile.h"
+#include "platform/WholeFile.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
 
@@ -26,6 +28,14 @@ QList<UnsavedFile> takeUntold(const QList<UnsavedFile> &files)
         fresh.append(file);
     }
     return fresh;
+}
+
+QString keepAside(const QString &path)
+{
+    QString bad = path + QStringLiteral(".bad");
+    for (int n = 2; QFileInfo::exists(bad) || QFileInfo(bad).isSymLink(); ++n)
+        bad = path + QStringLiteral(".bad%1").arg(n);
+    return QFile::rename(path, bad) ? bad : QString();
 }
 
 bool writeWholeFile(QSaveFile &file, QByteArrayView bytes, QString *reason)

@@ -18,6 +18,11 @@ bool writeWholeFile(const QString &path, QByteArrayView bytes, QString *reason =
 // The same through a save file the caller made (its name already set, not yet open).
 bool writeWholeFile(QSaveFile &file, QByteArrayView bytes, QString *reason = nullptr);
 
+// Moves a file that could not be read out of the way as "<name>.bad" (".bad2", ... when
+// that is taken), so that what is written in its place next does not destroy it. The new
+// path, or "" when it could not be moved.
+QString keepAside(const QString &path);
+
 // A file that could not be saved, and why, in words the user can act on.
 struct UnsavedFile {
     QString path;

@@ -39,10 +39,7 @@ bool ProgramFileClass::Save(ProgramWindow &window) const
 
 QString ProgramFileClass::cleanField(const QString &text)
 {
-    QString s = text;
-    s.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    s.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    s.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    QString s = ProgramFiles::oneLine(text);
     // Broken up rather than removed, so what the user typed stays readable.
     s.replace(QLatin1String(kSeparator), QLatin1String("<--- ////--->"));
     return s;

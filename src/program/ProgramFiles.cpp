@@ -103,12 +103,13 @@ std::optional<QString> decodeListText(QByteArrayView bytes)
     return Platform::ShiftJis::decode(bytes);
 }
 
-QString keepAside(const QString &path)
+QString oneLine(const QString &text)
 {
-    QString bad = path + QStringLiteral(".bad");
-    for (int n = 2; QFileInfo::exists(bad) || QFileInfo(bad).isSymLink(); ++n)
-        bad = path + QStringLiteral(".bad%1").arg(n);
-    return QFile::rename(path, bad) ? bad : QString();
+    QString s = text;
+    s.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    s.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    s.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return s;
 }
 
 } // namespace ProgramFiles

@@ -30,9 +30,7 @@ QString newTimeNamedFile(const QString &folder);
 // lists were written. nullopt when the bytes are neither, or hold a NUL (binary, UTF-16).
 std::optional<QString> decodeListText(QByteArrayView bytes);
 
-// Moves a file that could not be read out of the way as "<name>.bad" (".bad2", ... when
-// taken), so that what is written in its place next does not destroy it. The new path, or
-// "" when it could not be moved.
-QString keepAside(const QString &path);
+// A name or note as one line of a list file: each line break (CR LF, CR or LF) becomes a blank.
+QString oneLine(const QString &text);
 
 } // namespace ProgramFiles

@@ -61,7 +61,7 @@ void ProgramWindow::DoProgramListRead()
     if (contents.damaged) {
         // Not a list this program can read (damaged, or another kind of file): it is moved
         // aside rather than replaced, so the names and notes in it are not lost.
-        const QString bad = ProgramFiles::keepAside(path);
+        const QString bad = Platform::keepAside(path);
         if (bad.isEmpty()) {
             mListReadFailed = true;
             showError(tr("The program list \"%1\" is damaged or not a program list, and it could not be moved "

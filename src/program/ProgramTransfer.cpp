@@ -169,9 +169,17 @@ void ProgramWindow::tlb_ContextualMenuAction(const QString &text)
 
 // ---------------------------------------------------------------- the files
 
+namespace {
+// The transfer list file of the chosen SD card.
+QString cardListPath()
+{
+    return QDir(QKModule::TransferDataFolder()).filePath(TransferList::fileName(PreferModule::gSDCardNum));
+}
+} // namespace
+
 bool ProgramWindow::DoTransListWrite()
 {
-    const QString file = QDir(QKModule::TransferDataFolder()).filePath(TransferList::fileName(PreferModule::gSDCardNum));
+    const QString file = cardListPath();
     if (!mTransListKept.isEmpty() && file == mTransListKept) {
         showError(tr("The transfer list \"%1\" could not be read, so this change is not saved in it; the file is "
                      "left as it is.")
@@ -198,7 +206,7 @@ void ProgramWindow::DoTransListRead()
     if (PreferModule::gSDCardNum < 0 || PreferModule::gSDCardNum > 10)
         PreferModule::gSDCardNum = 1;
     mSdnumLb->setText(QString::number(PreferModule::gSDCardNum));
-    const QString path = QDir(QKModule::TransferDataFolder()).filePath(TransferList::fileName(PreferModule::gSDCardNum));
+    const QString path = cardListPath();
     mTransListKept.clear();
     if (!QFileInfo::exists(path))
         return;  // a card without a file keeps the rows shown
@@ -206,7 +214,7 @@ void ProgramWindow::DoTransListRead()
     // next change. The card shows empty rows, since its own are not known.
     const auto refused = [&](const QString &why, bool moveAside) {
         mTlb->setRows(QList<TransferList::Row>(TransferList::kRowCount));
-        const QString bad = moveAside ? ProgramFiles::keepAside(path) : QString();
+        const QString bad = moveAside ? Platform::keepAside(path) : QString();
         if (bad.isEmpty()) {
             mTransListKept = path;
             showError(tr("%1\nThe file is left as it is, and changes to the list of micro SD #%2 are not saved.")
@@ -248,9 +256,7 @@ bool ProgramWindow::DoTransChangeSD()
     if (chosen != PreferModule::gSDCardNum) {
         // The shown rows are replaced by the other card's: they must be in their file first
         // (a list that could not be read takes no changes and has been said so).
-        const QString current =
-            QDir(QKModule::TransferDataFolder()).filePath(TransferList::fileName(PreferModule::gSDCardNum));
-        if (current != mTransListKept && !DoTransListWrite())
+        if (cardListPath() != mTransListKept && !DoTransListWrite())
             return false;
         PreferModule::gSDCardNum = chosen > 10 ? 1 : chosen;
         DoTransListRead();

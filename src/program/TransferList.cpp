@@ -18,11 +18,7 @@ QString exportName(int32_t sdCard)
 
 QString cleanCell(const QString &text)
 {
-    QString s = text;
-    s.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    s.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    s.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return s;
+    return ProgramFiles::oneLine(text);
 }
 
 QByteArray encode(const QList<Row> &rows)

@@ -377,17 +377,6 @@ bool applyLine(QByteArrayView line)
     return false;
 }
 
-// Moves an unreadable settings file out of the way as "Prefer.txt.bad" (or ".bad2", ...
-// when that name is taken), so the defaults written next do not destroy it. The name it
-// got, or "" when it could not be moved.
-QString keepBadFile(const QString &file)
-{
-    QString bad = file + QStringLiteral(".bad");
-    for (int n = 2; QFileInfo::exists(bad) || QFileInfo(bad).isSymLink(); ++n)
-        bad = file + QStringLiteral(".bad%1").arg(n);
-    return QFile::rename(file, bad) ? bad : QString();
-}
-
 void afterRead()
 {
     if (!gTQMB4DATAFolder.isEmpty() && !folderExists(gTQMB4DATAFolder))
@@ -521,7 +510,7 @@ bool PreferRead()
         // Empty, damaged, in another encoding or no settings file at all: it is kept aside
         // and the user told once, instead of being replaced by the defaults unseen.
         installDefaults();
-        const QString bad = keepBadFile(file);
+        const QString bad = Platform::keepAside(file);
         if (bad.isEmpty()) {
             Platform::message(QStringLiteral("The settings file \"%1\" holds no settings that can be read and could "
                                              "not be moved aside; the default settings are used.")

@@ -195,8 +195,9 @@ TEST_F(BoardAnswersTest, AWithheldReplyEndsItsRequestAndTheNextRequestGoesOut)
         EXPECT_EQ(notify.mStatus, -1);
         EXPECT_EQ(cw->indicatorPicture(), QStringLiteral("ZorvaneNotFound"));
         EXPECT_EQ(program.wheelHidden - wheel, c.wheelHidden);
-        if (c.windowTells)
+        if (c.windowTells) {
             EXPECT_EQ(program.irStops, (QList<std::pair<int32_t, QByteArray>>{{1, QByteArray()}}));
+        }
         ASSERT_TRUE(QTest::qWaitFor([&] { return noAnswerMessages() == told; }, 1000));
         QTest::qWait(100);  // a second box would be on its way by now
         EXPECT_EQ(noAnswerMessages(), told);

@@ -151,8 +151,9 @@ TEST_F(PortTablesTest, NoPortChosenShowsNotFoundFromTheFirstStartOn)
         EXPECT_EQ(cw->indicatorPicture(), QStringLiteral("ZorvaneNotFound"));
         EXPECT_TRUE(cw->LogoCV()->backdrop() == *notFound);  // what the indicator paints
         ASSERT_EQ(messages.size(), c.told ? 1 : 0) << messages.join('|').toStdString();
-        if (c.told)
+        if (c.told) {
             EXPECT_TRUE(messages[0].startsWith("No serial port is chosen")) << messages[0].toStdString();
+        }
     }
 }
 

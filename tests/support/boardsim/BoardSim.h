@@ -33,11 +33,11 @@ struct Chunk {
 // How to misbehave when answering one kind of frame.
 struct Rule {
     int delayMs = 0;                        // wait before the reply's first byte
-    QList<int> chunkSizes;                  // split the reply into these sizes, rest in a last chunk
+    QList<int> chunkSizes{};                // split the reply into these sizes, rest in a last chunk
     int chunkGapMs = 0;                     // pause between chunks
     int truncateTo = -1;                    // send only the first n bytes of the reply
     bool withhold = false;                  // send nothing
-    std::optional<QByteArray> replaceWith;  // send exactly these bytes instead
+    std::optional<QByteArray> replaceWith{};  // send exactly these bytes instead
     int times = -1;                         // frames the rule still applies to (-1: all)
     int after = 0;                          // frames answered as usual before the rule applies
 };
