@@ -27,12 +27,12 @@ bool near(QRgb a, QRgb b, int tolerance = 8)
         && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
-int whitePixels(const QImage &image)
+int lighterPixels(const QImage &image, QRgb fill)
 {
     int n = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            n += near(image.pixel(x, y), qRgb(255, 255, 255), 40);
+            n += qGray(image.pixel(x, y)) >= qGray(fill) + 30;
     return n;
 }
 
@@ -162,7 +162,9 @@ TEST_F(SymbolStripTest, TypePicturesTakeTheirColourAndFirstLetter)
         EXPECT_EQ(image.depth(), 16);
         EXPECT_TRUE(near(image.pixel(0, 0), c.fill));
         EXPECT_TRUE(near(image.pixel(10, 10), c.fill));
-        EXPECT_EQ(whitePixels(image) > 0, c.letter);
+        // The letter is white, but a small letter is mostly edge: with some fonts no pixel of it
+        // reaches pure white, so any pixel well lighter than the square counts.
+        EXPECT_EQ(lighterPixels(image, c.fill) > 0, c.letter);
     }
     // Only the first character is drawn, in its own letter case.
     EXPECT_EQ(EditFieldControls::ImageForSymbol("Class"), EditFieldControls::ImageForSymbol("CLASS"));
