@@ -196,7 +196,8 @@ bool MotionDataClass::DataWrite()
 
 bool MotionDataClass::Written() const
 {
-    // Nothing is written then, and DataWrite only says so.
+    // An unread index is never written: DataWrite then only lists it as not saved, for the
+    // window to tell once.
     if (mReadFailed)
         return false;
     if (!LibraryFile::holds(LibraryFile::indexPath(), IndexText()))
