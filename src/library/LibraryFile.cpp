@@ -3,23 +3,62 @@
 #include "platform/WholeFile.h"
 #include "robotdata/QKModule.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 namespace LibraryFile {
+
+namespace {
+
+struct Known {
+    QByteArray bytes;
+    QDateTime modified;
+};
+
+QHash<QString, Known> &known()
+{
+    static QHash<QString, Known> files;
+    return files;
+}
+
+QString knownKey(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+void remember(const QString &path, const QByteArray &bytes)
+{
+    const QFileInfo info(path);
+    if (info.isFile() && info.size() == bytes.size())
+        known().insert(knownKey(path), {bytes, info.lastModified()});
+    else
+        forget(path);
+}
+
+} // namespace
 
 ReadResult readLines(const QString &path, QList<QByteArray> *lines)
 {
     lines->clear();
     const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
+    if (!info.exists() && !info.isSymLink()) {
+        forget(path);
         return ReadResult::Missing;
+    }
     QFile file(path);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly))
+    if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
+        forget(path);
         return ReadResult::Failed;
+    }
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    if (file.error() != QFileDevice::NoError) {
+        forget(path);
         return ReadResult::Failed;
+    }
+    remember(path, bytes);
 
     qsizetype start = 0;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
@@ -39,6 +78,38 @@ ReadResult readLines(const QString &path, QList<QByteArray> *lines)
 bool writeWhole(const QString &path, QByteArrayView bytes, QString *reason)
 {
     return Platform::writeWholeFile(path, bytes, reason);
+}
+
+bool writeKnown(const QString &path, const QByteArray &bytes, QString *reason)
+{
+    if (!writeWhole(path, bytes, reason)) {
+        forget(path);
+        return false;
+    }
+    remember(path, bytes);
+    return true;
+}
+
+std::optional<QByteArray> knownBytes(const QString &path)
+{
+    const auto it = known().constFind(knownKey(path));
+    if (it == known().constEnd())
+        return std::nullopt;
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() != it->bytes.size() || info.lastModified() != it->modified)
+        return std::nullopt;
+    return it->bytes;
+}
+
+bool holds(const QString &path, QByteArrayView bytes)
+{
+    const std::optional<QByteArray> held = knownBytes(path);
+    return held && *held == bytes;
+}
+
+void forget(const QString &path)
+{
+    known().remove(knownKey(path));
 }
 
 QString unreadReason()

@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace LibraryFile {
 
@@ -26,6 +27,19 @@ ReadResult readLines(const QString &path, QList<QByteArray> *lines);
 // false when any step fails (the target is a directory, the disk is full, ...); reason then
 // holds the system's words.
 bool writeWhole(const QString &path, QByteArrayView bytes, QString *reason = nullptr);
+
+// The library's own files as this program last read or wrote them. readLines remembers what
+// it read; writeKnown is writeWhole that remembers what it wrote, or forgets the file when
+// the write failed, so a failed write is never taken for one that happened.
+bool writeKnown(const QString &path, const QByteArray &bytes, QString *reason = nullptr);
+// Whether the file holds exactly these bytes: the bytes last read or written are these and
+// the file still has the size and time it had then (a file changed or removed by anything
+// else does not count). False for a file never read or written.
+bool holds(const QString &path, QByteArrayView bytes);
+// The bytes the file holds as far as holds() goes: nullopt when it does not know them.
+std::optional<QByteArray> knownBytes(const QString &path);
+// Drops what is remembered of the file (one deleted or left unread).
+void forget(const QString &path);
 
 // Why a file that could not be read when the library was opened is not written over.
 QString unreadReason();

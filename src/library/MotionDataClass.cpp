@@ -183,7 +183,7 @@ bool MotionDataClass::DataWrite()
         return false;
     }
     QString reason;
-    if (!LibraryFile::writeWhole(LibraryFile::indexPath(), IndexText(), &reason)) {
+    if (!LibraryFile::writeKnown(LibraryFile::indexPath(), IndexText(), &reason)) {
         mUnsaved.append({LibraryFile::indexPath(), reason});
         return false;
     }
@@ -192,6 +192,21 @@ bool MotionDataClass::DataWrite()
             mUnsaved.append({folder->FilePath(), reason});
     }
     return mUnsaved.isEmpty();
+}
+
+bool MotionDataClass::Written() const
+{
+    // An unread index is never written: DataWrite then only lists it as not saved, for the
+    // window to tell once.
+    if (mReadFailed)
+        return false;
+    if (!LibraryFile::holds(LibraryFile::indexPath(), IndexText()))
+        return false;
+    for (const MotionFolderClass::Ptr &folder : mFolder) {
+        if (folder && !folder->Written())
+            return false;
+    }
+    return true;
 }
 
 void MotionDataClass::AddDefault()

@@ -34,6 +34,9 @@ public:
     // written). False when something was not written; files not written keep their old
     // content and are listed in mUnsaved.
     bool DataWrite();
+    // Whether the library's files hold what DataWrite would write now: nothing changed since
+    // they were last read or written, and no write of them failed since.
+    bool Written() const;
     // A library without folders gets one named "Untitled" and is written.
     void AddDefault();
     // Deletes that folder's file and removes it; any other index does nothing.

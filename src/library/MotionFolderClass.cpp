@@ -8,13 +8,97 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 
-// A pose line as one line of the file: a line end inside it would split it in two.
-QByteArray oneLine(QByteArray line)
+// The folder file's text, built up.
+class TextWriter {
+public:
+    QByteArray text;
+
+    void add(QByteArrayView bytes) { text += bytes; }
+    // A pose line as one line of the file: a line end inside it would split it in two.
+    void addLine(const QByteArray &line)
+    {
+        const qsizetype start = text.size();
+        text += line;
+        char *const end = text.data() + text.size();
+        for (char *c = text.data() + start; c != end; ++c) {
+            if (*c == '\r' || *c == '\n')
+                *c = ' ';
+        }
+        text += LibraryFile::kLineEnd;
+    }
+};
+
+// The folder file's text, checked piece by piece against bytes already written, so a
+// library of many poses is not copied into a text of its own only to learn it is unchanged.
+class TextMatcher {
+public:
+    explicit TextMatcher(QByteArrayView bytes) : mRest(bytes) {}
+
+    void add(QByteArrayView bytes)
+    {
+        mSame = mSame && mRest.startsWith(bytes);
+        if (mSame)
+            mRest = mRest.sliced(bytes.size());
+    }
+    void addLine(const QByteArray &line)
+    {
+        mSame = mSame && mRest.size() >= line.size() && sameLine(line, mRest.first(line.size()));
+        if (mSame)
+            mRest = mRest.sliced(line.size());
+        add(LibraryFile::kLineEnd);
+    }
+    bool matches() const { return mSame && mRest.isEmpty(); }
+
+private:
+    // Whether written is what TextWriter makes of line.
+    static bool sameLine(QByteArrayView line, QByteArrayView written)
+    {
+        if (line == written)
+            return !written.contains('\r') && !written.contains('\n');
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const char c = line[i] == '\r' || line[i] == '\n' ? ' ' : line[i];
+            if (c != written[i])
+                return false;
+        }
+        return true;
+    }
+
+    QByteArrayView mRest;
+    bool mSame = true;
+};
+
+// Every entry's header line, then its pose lines (a motion's poses, or the entry's own line).
+template <typename Out>
+void folderText(const QList<MotionFileClass::Ptr> &entries, Out &out)
 {
-    return line.replace('\r', ' ').replace('\n', ' ');
+    for (const MotionFileClass::Ptr &entry : entries) {
+        if (!entry)
+            continue;
+        qsizetype poses = 0;
+        for (const MotionFileClass::Ptr &pose : entry->mData)
+            poses += pose ? 1 : 0;
+        const QList<QByteArray> header = {
+            PoseLine::cleanName(entry->Name()),
+            PoseLine::cleanName(entry->ID()),
+            PreferModule::ToStr(entry->IsMotion()),
+            entry->Home(),
+            PoseLine::cleanName(entry->Note()),
+            QByteArray::number(std::max<qsizetype>(poses, 1) - 1),
+            PreferModule::ToStr(entry->mExpanded),
+        };
+        out.add(PoseLine::joinFields(header));
+        out.add(LibraryFile::kLineEnd);
+        if (poses == 0)
+            out.addLine(entry->mPoseData);
+        for (const MotionFileClass::Ptr &pose : entry->mData) {
+            if (pose)
+                out.addLine(pose->mPoseData);
+        }
+    }
 }
 
 } // namespace
@@ -47,31 +131,9 @@ QString MotionFolderClass::FilePath() const
 
 QByteArray MotionFolderClass::FileText() const
 {
-    QByteArray text;
-    for (const MotionFileClass::Ptr &entry : mMotion) {
-        if (!entry)
-            continue;
-        QList<QByteArray> lines;
-        for (const MotionFileClass::Ptr &pose : entry->mData) {
-            if (pose)
-                lines.append(pose->PoseData());
-        }
-        if (lines.isEmpty())
-            lines.append(entry->PoseData());
-        const QList<QByteArray> header = {
-            PoseLine::cleanName(entry->Name()),
-            PoseLine::cleanName(entry->ID()),
-            PreferModule::ToStr(entry->IsMotion()),
-            entry->Home(),
-            PoseLine::cleanName(entry->Note()),
-            QByteArray::number(lines.size() - 1),
-            PreferModule::ToStr(entry->mExpanded),
-        };
-        text += PoseLine::joinFields(header) + LibraryFile::kLineEnd;
-        for (const QByteArray &line : lines)
-            text += oneLine(line) + LibraryFile::kLineEnd;
-    }
-    return text;
+    TextWriter out;
+    folderText(mMotion, out);
+    return out.text;
 }
 
 bool MotionFolderClass::DataWrite(QString *reason) const
@@ -87,7 +149,21 @@ bool MotionFolderClass::DataWrite(QString *reason) const
             *reason = LibraryFile::unreadReason();
         return false;
     }
-    return LibraryFile::writeWhole(path, FileText(), reason);
+    return LibraryFile::writeKnown(path, FileText(), reason);
+}
+
+bool MotionFolderClass::Written() const
+{
+    const QString path = FilePath();
+    // A file that can never be written has nothing waiting to be written.
+    if (path.isEmpty() || mReadFailed)
+        return true;
+    const std::optional<QByteArray> held = LibraryFile::knownBytes(path);
+    if (!held)
+        return false;
+    TextMatcher out(*held);
+    folderText(mMotion, out);
+    return out.matches();
 }
 
 void MotionFolderClass::DataRead()
@@ -132,6 +208,7 @@ void MotionFolderClass::DataDelete()
         return;
     if (QFileInfo(path).isFile())
         QFile::remove(path);
+    LibraryFile::forget(path);
 }
 
 MotionFolderClass::Ptr MotionFolderClass::Duplicate() const

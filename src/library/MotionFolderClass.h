@@ -30,6 +30,9 @@ public:
     // Rewrites the folder file from memory. False, with the old file unchanged, when the
     // file cannot be written or was not readable; reason then says why.
     bool DataWrite(QString *reason = nullptr) const;
+    // Whether the folder file holds what DataWrite would write now (also true when it could
+    // never be written: then there is nothing to write).
+    bool Written() const;
     // Appends the entries stored in the folder file.
     void DataRead();
     // Deletes the folder file (not one that could not be read).

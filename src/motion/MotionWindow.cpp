@@ -398,7 +398,8 @@ void MotionWindow::Event_Close()
             }
         }
     }
-    if (mData)
+    // Nothing changed since the library was last read or written leaves its files alone.
+    if (mData && !mData->Written())
         mData->DataWrite();
     if (QKModule::gMw == this)
         QKModule::gMw = nullptr;

@@ -2,6 +2,7 @@
 // files, the first start, damaged and foreign files, and files that cannot be read or
 // written, which are never replaced by less.
 
+#include "FileSizeLimit.h"
 #include "library/MotionDataClass.h"
 #include "library/PoseLine.h"
 #include "LibraryTestSupport.h"
@@ -333,6 +334,96 @@ TEST_F(LibraryFiles, AFailedWriteNamesTheFilesNotSavedAndWhy)
         EXPECT_EQ(library.mFolder[0]->mName, "A2");
         EXPECT_EQ(library.mFolder.back()->mMotion.size(), 1);
     }
+}
+
+// Closing the motion editor writes the library only when its files do not hold it as it is
+// now: every kind of change, and a file changed or removed by something else, must count.
+TEST_F(LibraryFiles, TheFilesHoldTheLibraryUntilAnythingInItChanges)
+{
+    const struct {
+        const char *what;
+        std::function<void(MotionDataClass &)> change;
+    } changes[] = {
+        {"a servo value", [](MotionDataClass &l) { l.mFolder[0]->mMotion[0]->mData[1]->SetPoseValue(3, 77); }},
+        {"a pose's duration", [](MotionDataClass &l) { l.mFolder[0]->mMotion[0]->mData[0]->setPoseDuration(3); }},
+        {"a motion's name", [](MotionDataClass &l) { l.mFolder[0]->mMotion[0]->setName("走る"); }},
+        {"a note", [](MotionDataClass &l) { l.mFolder[0]->mMotion[1]->setNote("x"); }},
+        {"the home mark", [](MotionDataClass &l) { l.mFolder[0]->mMotion[1]->setHome("0"); }},
+        {"a motion collapsed", [](MotionDataClass &l) { l.mFolder[0]->mMotion[0]->mExpanded = false; }},
+        {"a motion's poses reordered", [](MotionDataClass &l) { l.mFolder[0]->mMotion[0]->mData.swapItemsAt(0, 1); }},
+        {"entries reordered", [](MotionDataClass &l) { l.mFolder[0]->mMotion.swapItemsAt(1, 2); }},
+        {"an entry deleted", [](MotionDataClass &l) { l.mFolder[0]->mMotion.removeLast(); }},
+        {"an entry pasted", [](MotionDataClass &l) { l.mFolder[1]->mMotion.append(l.mFolder[0]->mMotion[1]->Duplicate()); }},
+        {"a folder renamed", [](MotionDataClass &l) { l.mFolder[1]->mName = "舞"; }},
+        {"a folder's note", [](MotionDataClass &l) { l.mFolder[0]->mNote = "x"; }},
+        {"folders reordered", [](MotionDataClass &l) { l.mFolder.swapItemsAt(0, 1); }},
+        {"another folder selected", [](MotionDataClass &l) { l.mListIndex = 0; }},
+        {"a folder added", [](MotionDataClass &l) { l.AddRow("新"); }},
+        {"a folder file touched by another program", [](MotionDataClass &) {
+             QFile file(motionFile(kFolder1));
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2001, 2, 3), QTime(4, 5)), QFileDevice::FileModificationTime));
+         }},
+        {"the index removed", [](MotionDataClass &) { ASSERT_TRUE(QFile::remove(indexFile())); }},
+    };
+    for (const auto &c : changes) {
+        SCOPED_TRACE(c.what);
+        installGolden();
+        MotionDataClass library;
+        EXPECT_TRUE(library.Written());  // as read
+        c.change(library);
+        EXPECT_FALSE(library.Written());
+        ASSERT_TRUE(library.DataWrite());
+        EXPECT_TRUE(library.Written());
+    }
+}
+
+TEST_F(LibraryFiles, TheFilesHoldTheLibraryOnlyAfterAWriteThatHappened)
+{
+    // A file holding a line end where memory holds it inside a pose line: it would be
+    // written as a space, so the file does not hold that.
+    installGolden();
+    const QByteArray motion = "m<-- / -->7<-- / -->1<-- / -->0<-- / --><-- / -->0<-- / -->0\r\n";
+    writeFile(motionFile(kFolder2), motion + "1\tP\tX\rY\t\r\n");
+    {
+        MotionDataClass library;
+        QList<MotionFileClass::Ptr> &entries = library.mFolder[1]->mMotion;
+        ASSERT_EQ(entries.size(), 2);  // the line after the line end was read as an entry of its own
+        entries.removeLast();
+        entries[0]->mData[0]->mPoseData = "1\tP\tX\rY\t";
+        EXPECT_FALSE(library.Written());
+        ASSERT_TRUE(library.DataWrite());
+        EXPECT_EQ(readFile(motionFile(kFolder2)), motion + "1\tP\tX Y\t\r\n");
+    }
+
+    installGolden();
+    MotionDataClass library;
+    MotionFileClass &pose = *library.mFolder[0]->mMotion[0]->mData[0];
+    // Line ends inside a pose line are written as spaces, and then held.
+    pose.mPoseData.replace("歩く1", "歩く\r\n1");
+    EXPECT_FALSE(library.Written());
+    ASSERT_TRUE(library.DataWrite());
+    EXPECT_TRUE(readFile(motionFile(kFolder1)).contains("\t歩く  1\t"));
+    EXPECT_TRUE(library.Written());
+    pose.mPoseData.replace("歩く\r\n1", "歩く  1");
+    EXPECT_TRUE(library.Written());
+
+    // The index fits, the folder file does not: it keeps its bytes and is not held, even
+    // once memory is back to what that file holds.
+    const QByteArray folderBefore = readFile(motionFile(kFolder1));
+    const int32_t value = pose.GetPoseValue(5);
+    pose.SetPoseValue(5, value + 1);
+    {
+        FileSizeLimit full(rlim_t(readFile(indexFile()).size()));
+        EXPECT_FALSE(library.DataWrite());
+    }
+    EXPECT_EQ(readFile(motionFile(kFolder1)), folderBefore);
+    EXPECT_FALSE(library.Written());
+    pose.SetPoseValue(5, value);
+    EXPECT_FALSE(library.Written());
+    ASSERT_TRUE(library.DataWrite());
+    EXPECT_TRUE(library.Written());
+    EXPECT_EQ(readFile(motionFile(kFolder1)), folderBefore);
 }
 
 TEST_F(LibraryFiles, DuplicateKeepsTheNoteSoUndoDoesNotEraseIt)

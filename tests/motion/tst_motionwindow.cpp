@@ -220,7 +220,8 @@ TEST_F(MotionWindowTest, OpeningAndClosingRegisterTheWindowAndWriteTheLibrary)
     EXPECT_EQ(QKModule::gMw, static_cast<MotionWindowLink *>(w.data()));
     EXPECT_GE(pose.refreshes, 1);
     const int before = pose.refreshes;
-    // The index is rewritten on close even when nothing changed.
+    // Nothing changed, but the index removed meanwhile is no longer on disk: the close
+    // writes it again.
     QFile::remove(indexFile());
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -1,7 +1,8 @@
 // The motion editor's write-back as the user meets it: a change made a moment before another
 // folder is clicked or the window closes reaches the folder's file, a name or duration typed
 // in place is on disk while the window is still open (as a killed program would leave it),
-// and a save the disk refuses is told once while nothing the user made is lost.
+// a save the disk refuses is told once while nothing the user made is lost, and a close
+// writes the library exactly when something in it is not yet on disk.
 
 #include "FileSizeLimit.h"
 #include "MotionFixture.h"
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <cerrno>
 #include <functional>
+#include <sys/stat.h>
 
 using namespace MotionTest;
 
@@ -28,6 +30,21 @@ protected:
         open();
         QApplication::setActiveWindow(w);
         ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    }
+
+    // Two folders: F (file 1) with the motion "walk" (collapsed) and the pose "one", G (file 2)
+    // with the motion "two".
+    void openMotions()
+    {
+        writeLibrary({{"F", entry("walk", "11", true, {poseLine("a"), poseLine("b")}) + entry("one", "12", false, {poseLine("one")})},
+                      {"G", entry("two", "21", true, {poseLine("c")})}});
+        open();
+    }
+
+    void closeWindow()
+    {
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void clickFolder(int32_t row)
@@ -177,6 +194,101 @@ TEST_F(WriteBackTest, ASaveTheDiskRefusesIsToldOnceAndNothingIsLost)
     for (const char *name : {"Zmotion0000<", "Zmotion0001<", "Zmotion0002<"})
         EXPECT_TRUE(folder.contains(name)) << name;
     EXPECT_TRUE(readFile(indexFile()).contains("Gee<-- / -->2"));
+    EXPECT_EQ(messages.size(), 1);
+}
+
+// Every file of the motion data folder with its bytes and its inode: a file written again
+// is replaced by a new one, so the inode tells a write even within one tick of the clock.
+QMap<QString, std::pair<QByteArray, ino_t>> filesOnDisk()
+{
+    QMap<QString, std::pair<QByteArray, ino_t>> files;
+    const QDir dir(QKModule::MotionDataFolder());
+    for (const QString &name : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        struct stat info {};
+        const QString path = dir.filePath(name);
+        ::stat(QFile::encodeName(path).constData(), &info);
+        files.insert(name, {readFile(path), info.st_ino});
+    }
+    return files;
+}
+
+TEST_F(WriteBackTest, AClosingWithNothingChangedLeavesEveryFileAlone)
+{
+    const struct {
+        const char *what;
+        std::function<void()> before;
+    } cases[] = {
+        {"as opened", [] {}},
+        {"after a motion was expanded and collapsed again", [this] {
+             list()->setRowExpanded(0, true);
+             list()->setRowExpanded(0, false);
+         }},
+        {"after a change already written", [this] {
+             w->MotionAddBtn_Action();
+             settle();
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        openMotions();
+        c.before();
+        const auto before = filesOnDisk();
+        closeWindow();
+        EXPECT_EQ(filesOnDisk(), before);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    }
+}
+
+// Changes that nothing writes while the window is open reach the files when it closes.
+TEST_F(WriteBackTest, WhatOnlyTheCloseWritesIsWritten)
+{
+    const struct {
+        const char *what;
+        std::function<void(MotionWindow *)> change;
+        QString file;
+        QByteArray onDisk;
+    } changes[] = {
+        {"a motion expanded in the list", [](MotionWindow *w) { w->mlb()->setRowExpanded(0, true); },
+         motionFile("1"), "walk<-- / -->11<-- / -->1<-- / -->0<-- / --><-- / -->1<-- / -->1\r\n"},
+        {"a motion renamed in a folder not shown",
+         [](MotionWindow *w) { w->mData->mFolder[1]->mMotion[0]->setName("stroll"); }, motionFile("2"),
+         "stroll<-- / -->21<-- / -->"},
+        {"a pose's duration in a folder not shown",
+         [](MotionWindow *w) { w->mData->mFolder[1]->mMotion[0]->mData[0]->setPoseDuration(2.5); }, motionFile("2"),
+         "\t2.5\t\r\n"},
+        {"a folder renamed", [](MotionWindow *w) { w->mData->mFolder[1]->mName = "Gee"; }, indexFile(),
+         "Gee<-- / -->2<-- / -->\r\n"},
+        {"the folders' order", [](MotionWindow *w) { w->mData->mFolder.swapItemsAt(0, 1); }, indexFile(),
+         "G<-- / -->2<-- / -->\r\nF<-- / -->1<-- / -->\r\n"},
+        {"a folder put back by undo after its change was written", [](MotionWindow *w) {
+             MotionDataClass &data = *w->mData;
+             const MotionFolderClass::Ptr earlier = data.mFolder[1]->Duplicate();
+             data.mFolder[1]->mMotion.clear();
+             ASSERT_TRUE(data.DataWrite());
+             data.mFolder[1] = earlier;
+         }, motionFile("2"), entry("two", "21", true, {poseLine("c")})},
+    };
+    for (const auto &c : changes) {
+        SCOPED_TRACE(c.what);
+        openMotions();
+        c.change(w);
+        closeWindow();
+        const QByteArray f = readFile(c.file);
+        EXPECT_TRUE(f.contains(c.onDisk)) << f.constData();
+    }
+}
+
+TEST_F(WriteBackTest, ASaveTheDiskRefusedIsMadeAtClose)
+{
+    openTwoFolders();
+    {
+        FileSizeLimit full(16);
+        w->MotionAddBtn_Action();
+        settle();
+        ASSERT_EQ(messages.size(), 1);
+    }
+    closeWindow();
+    EXPECT_TRUE(readFile(motionFile("1")).contains("Zmotion0000<"));
     EXPECT_EQ(messages.size(), 1);
 }
 

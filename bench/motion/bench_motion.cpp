@@ -1,0 +1,128 @@
+// Closing the motion editor on a library of 100,000 poses (10 folders of 100 motions of 100
+// poses): with nothing changed since the library was read, and after one motion was renamed.
+// Opening the window is not timed. Beside them what the check that nothing changed costs on
+// its own, and comparing the library's bytes with a copy as the floor. Runs on the offscreen
+// platform with a private config folder.
+
+#include "app/WinPosClass.h"
+#include "board/CMDModule.h"
+#include "library/MotionDataClass.h"
+#include "motion/MotionWindow.h"
+#include "robotdata/PreferModule.h"
+#include "robotdata/QKModule.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kFolders = 10;
+constexpr int kMotionsPerFolder = 100;
+constexpr int kPoses = 100;
+
+QByteArray poseLine(int n)
+{
+    QByteArray line = "1\tP\tpose" + QByteArray::number(n) + "\t";
+    for (int s = 0; s < 24; ++s)
+        line += QByteArray::number((n * 7 + s * 13) % 600 - 300) + "\t";
+    return line + "0.5\t";
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile out(path);
+    out.open(QIODevice::WriteOnly);
+    out.write(bytes);
+    out.commit();
+}
+
+void writeLibrary()
+{
+    const QString folder = QKModule::MotionDataFolder();
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    QByteArray index = "000200\r\n0\r\n" + QByteArray::number(kFolders - 1) + "\r\n";
+    for (int f = 0; f < kFolders; ++f) {
+        const QByteArray id = QByteArray::number(20240101000000LL + f);
+        index += "folder" + QByteArray::number(f) + "<-- / -->" + id + "<-- / -->\r\n";
+        QByteArray text;
+        for (int m = 0; m < kMotionsPerFolder; ++m) {
+            const QByteArray motionId = QByteArray::number(20230101000000LL + f * kMotionsPerFolder + m);
+            text += "motion" + QByteArray::number(m) + "<-- / -->" + motionId + "<-- / -->1<-- / -->0<-- / --><-- / -->"
+                    + QByteArray::number(kPoses - 1) + "<-- / -->0\r\n";
+            for (int p = 0; p < kPoses; ++p)
+                text += poseLine(p) + "\r\n";
+        }
+        writeFile(folder + "/" + QString::fromLatin1(id) + ".TXT", text);
+    }
+    writeFile(folder + "/MotionFolderList.TXT", index);
+}
+
+// Arg 0: closed as opened; arg 1: one motion of a folder not shown renamed first.
+void BM_CloseMotionEditor(benchmark::State &state)
+{
+    writeLibrary();
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        MotionWindow *w = MotionWindow::instance();
+        QCoreApplication::processEvents();
+        if (state.range(0) == 1)
+            w->mData->mFolder[5]->mMotion[0]->setName("renamed" + QByteArray::number(++n));
+        state.ResumeTiming();
+        w->close();
+        state.PauseTiming();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CloseMotionEditor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
+
+// What a close with no change costs of its own: whether the library's files hold what would
+// be written.
+void BM_LibraryWritten(benchmark::State &state)
+{
+    writeLibrary();
+    MotionDataClass data;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(data.Written());
+}
+BENCHMARK(BM_LibraryWritten)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor of any exact check: the library's bytes compared with a copy of them.
+void BM_CompareLibraryBytes(benchmark::State &state)
+{
+    writeLibrary();
+    QByteArray bytes;
+    const QDir dir(QKModule::MotionDataFolder());
+    for (const QString &name : dir.entryList({QStringLiteral("*.TXT")}, QDir::Files)) {
+        QFile f(dir.filePath(name));
+        f.open(QIODevice::ReadOnly);
+        bytes += f.readAll();
+    }
+    const QByteArray copy(bytes.constData(), bytes.size());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bytes == copy);
+}
+BENCHMARK(BM_CompareLibraryBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    CMDModule::Initilize();
+    PreferModule::gWinMotion = std::make_shared<WinPosClass>();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
