@@ -28,8 +28,14 @@ Loaded load()
 {
     Loaded loaded;
     const QString failed = QStringLiteral("The sound and speech libraries could not be loaded: %1");
+    const QString path = modulePath();
+    // QLibrary would go on to try other names and report the last one, which only confuses.
+    if (!QFileInfo::exists(path)) {
+        loaded.error = failed.arg(QStringLiteral("%1 is missing.").arg(QDir::toNativeSeparators(path)));
+        return loaded;
+    }
     // Kept for the whole run: the kit's objects and code must outlive every caller.
-    auto *library = new QLibrary(modulePath());
+    auto *library = new QLibrary(path);
     if (!library->load()) {
         loaded.error = failed.arg(library->errorString());
         return loaded;
