@@ -34,7 +34,8 @@
 
 bool App::Event_Open()
 {
-    QKModule::Initilaize();
+    // The robot picture's hit map (QKModule::Initilaize) is loaded by the pose editor, its
+    // only user, when it first opens.
     USBNotificationClass::Install();
     Speech::setInterfaceLanguage(LocalizeModule::interfaceLanguage());
     CMDModule::Initilize();

@@ -1,29 +1,8 @@
 #include "platform/Speech.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QBuffer>
-#include <QMediaDevices>
-#include <QPointer>
-
-#include <algorithm>
-
-#include <espeak-ng/speak_lib.h>
+#include "platform/MediaKit.h"
 
 namespace {
-
-// The engine hands rendered samples to a callback; this collects them for one render.
-int collect(short *wav, int count, espeak_EVENT *events)
-{
-    if (wav && count > 0 && events && events->user_data) {
-        auto *out = static_cast<QVector<int16_t> *>(events->user_data);
-        const qsizetype at = out->size();
-        out->resize(at + count);
-        std::copy_n(wav, count, out->data() + at);
-    }
-    return 0;
-}
 
 QString sInterfaceLanguage = QStringLiteral("en");
 
@@ -59,26 +38,28 @@ Speech *Speech::shared()
 
 Speech::Speech() : mOutput(new SoundOutput(this))
 {
-    mRate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
+    mKit = MediaKit::get(&mInitError);
+    if (!mKit)
+        return;
+    mRate = mKit->speechStart();
     if (mRate <= 0) {
         mRate = 0;
         mInitError = QStringLiteral("The speech synthesiser could not load its voice data.");
         return;
     }
-    espeak_SetSynthCallback(collect);
     // A voice of the interface's language until the user picks another; English when the
     // engine has none of that language.
     QString voice = voiceForLanguage(voices(), sInterfaceLanguage);
     if (voice.isEmpty())
         voice = voiceForLanguage(voices(), QStringLiteral("en"));
-    if (!setVoice(voice) && espeak_SetVoiceByName("en") == EE_OK)
+    if (!setVoice(voice) && mKit->speechSetVoice(QStringLiteral("en")))
         mVoice = QStringLiteral("en");
 }
 
 Speech::~Speech()
 {
     if (mRate > 0)
-        espeak_Terminate();
+        mKit->speechEnd();
 }
 
 bool Speech::available(QString *reason) const
@@ -93,16 +74,8 @@ QList<Speech::Voice> Speech::voices() const
     QList<Voice> out;
     if (mRate <= 0)
         return out;
-    const espeak_VOICE **list = espeak_ListVoices(nullptr);
-    for (int i = 0; list && list[i]; ++i) {
-        if (!list[i]->identifier)
-            continue;
-        // The languages are a priority byte and a name each; the first name is the main one.
-        const char *languages = list[i]->languages;
-        const QString language = languages && languages[0] ? QString::fromUtf8(languages + 1) : QString();
-        out.append({QString::fromUtf8(list[i]->name ? list[i]->name : list[i]->identifier),
-                    QString::fromUtf8(list[i]->identifier), language});
-    }
+    for (const MediaKit::Voice &v : mKit->speechVoices())
+        out.append({v.name, v.identifier, v.language});
     return out;
 }
 
@@ -110,7 +83,7 @@ bool Speech::setVoice(const QString &identifier)
 {
     if (mRate <= 0 || identifier.isEmpty())
         return false;
-    if (espeak_SetVoiceByName(identifier.toUtf8().constData()) != EE_OK)
+    if (!mKit->speechSetVoice(identifier))
         return false;
     mVoice = identifier;
     return true;
@@ -126,13 +99,11 @@ SoundFile::Clip Speech::render(const QString &text, QString *error)
     }
     clip.sampleRate = mRate;
     clip.channels = 1;
-    const QByteArray utf8 = text.toUtf8();
-    const espeak_ERROR rc = espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0,
-                                         espeakCHARS_UTF8, nullptr, &clip.samples);
-    if (rc != EE_OK) {
+    const int rc = mKit->speechRender(text, clip.samples);
+    if (rc != 0) {
         clip.samples.clear();
         if (error)
-            *error = QStringLiteral("The speech synthesiser refused the text (error %1).").arg(int(rc));
+            *error = QStringLiteral("The speech synthesiser refused the text (error %1).").arg(rc);
     } else if (clip.isEmpty() && error) {
         *error = QStringLiteral("The text gave no speech.");
     }
@@ -200,60 +171,25 @@ bool SoundOutput::play(const SoundFile::Clip &clip, QString *error)
     if (gPlaybackHook)
         return gPlaybackHook(clip, error);
 
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull()) {
+    QString reason;
+    MediaKit *kit = MediaKit::get(&reason);
+    if (!kit) {
         if (error)
-            *error = QStringLiteral("There is no sound output to play through.");
+            *error = reason;
         return false;
     }
-    QAudioFormat format;
-    format.setSampleRate(clip.sampleRate);
-    format.setChannelCount(clip.channels);
-    format.setSampleFormat(QAudioFormat::Int16);
-    if (!device.isFormatSupported(format)) {
-        if (error)
-            *error = QStringLiteral("The sound output cannot play this sound.");
-        return false;
-    }
-    mBuffer = new QBuffer(this);
-    mBuffer->setData(reinterpret_cast<const char *>(clip.samples.constData()), clip.samples.size() * 2);
-    mBuffer->open(QIODevice::ReadOnly);
-    mSink = new QAudioSink(device, format, this);
-    QPointer<QAudioSink> sink(mSink);
-    connect(mSink, &QAudioSink::stateChanged, this, [this, sink](QAudio::State state) {
-        if (state != QAudio::IdleState && state != QAudio::StoppedState)
-            return;
-        // Not from inside the sink's own signal: stopping deletes it.
-        QMetaObject::invokeMethod(
-            this,
-            [this, sink] {
-                if (sink && sink == mSink) {
-                    stop();
-                    emit finished();
-                }
-            },
-            Qt::QueuedConnection);
-    });
-    mSink->start(mBuffer);
-    if (mSink->error() != QAudio::NoError) {
-        stop();
-        if (error)
-            *error = QStringLiteral("The sound output could not be opened.");
-        return false;
-    }
-    return true;
+    const quint64 play = ++mPlays;
+    mPlayback = kit->play(clip, this, [this, play] {
+        if (mPlayback && play == mPlays) {
+            stop();
+            emit finished();
+        }
+    }, error);
+    return mPlayback != nullptr;
 }
 
 void SoundOutput::stop()
 {
-    if (mSink) {
-        QAudioSink *sink = mSink;
-        mSink = nullptr;
-        sink->stop();
-        sink->deleteLater();
-    }
-    if (mBuffer) {
-        mBuffer->deleteLater();
-        mBuffer = nullptr;
-    }
+    // The playback's end stops the output and lets its objects go.
+    std::unique_ptr<MediaPlayback> ending = std::move(mPlayback);
 }

@@ -11,8 +11,8 @@
 #include <functional>
 #include <memory>
 
-class QAudioSink;
-class QBuffer;
+class MediaKit;
+class MediaPlayback;
 
 // Plays a clip on the default sound output and tells when it has ended. Where there is no
 // sound output (a machine without sound, a headless test) play() says so and returns.
@@ -23,7 +23,7 @@ public:
     ~SoundOutput() override;
 
     bool play(const SoundFile::Clip &clip, QString *error = nullptr);
-    bool isPlaying() const { return mSink != nullptr; }
+    bool isPlaying() const { return mPlayback != nullptr; }
     void stop();
 
     // Tests replace the sound output: the hook receives the clip instead of the device.
@@ -34,8 +34,8 @@ signals:
     void finished();
 
 private:
-    QAudioSink *mSink = nullptr;
-    QBuffer *mBuffer = nullptr;
+    std::unique_ptr<MediaPlayback> mPlayback;
+    quint64 mPlays = 0;  // tells a late end of an earlier sound from the current one's
 };
 
 class Speech : public QObject {
@@ -85,6 +85,7 @@ public:
 private:
     Speech();
 
+    MediaKit *mKit = nullptr;
     int mRate = 0;
     QString mInitError;
     QString mVoice;

@@ -52,6 +52,8 @@ PoseWindow::PoseWindow()
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     MenuBar1::instance()->installOn(menuBar());
+    // The hit map that finds the servo under the pointer (loaded once, on first open).
+    QKModule::Initilaize();
 
     mContent = new QWidget(this);
     mContent->setObjectName(QStringLiteral("content"));

@@ -44,7 +44,7 @@ extern QImage gSlps;
 // Clock time (seconds since the epoch) of the last time name made in this run.
 extern double gLastTotalseconds;
 
-// Start-up: loads the robot picture's hit map.
+// Loads the robot picture's hit map (once; the pose editor calls it as it opens).
 void Initilaize();
 
 // ---- data folders ----

@@ -453,6 +453,14 @@ void SoundWindow::Event_Open()
         mVoicePM->addItem(v.name, v.identifier);
     mVoicePM->setCurrentIndex(mVoicePM->findData(ms->voice()));
     mVoicePM->setToolTip(mVoicePM->currentText());
+    // Without the speech engine the voice menu stays empty and Speech and Record cannot
+    // work: the reason is told once a run, as the window first opens.
+    static bool toldUnavailable = false;
+    QString reason;
+    if (!toldUnavailable && !ms->available(&reason)) {
+        toldUnavailable = true;
+        QTimer::singleShot(0, this, [this, reason] { Platform::message(reason, this); });
+    }
 }
 
 void SoundWindow::soundEF_TextChange()
