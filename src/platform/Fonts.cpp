@@ -1,7 +1,9 @@
 #include "platform/Fonts.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QStringList>
+#include <algorithm>
 
 namespace Platform {
 
@@ -35,9 +37,24 @@ QString installedMonospaceFamily(const QString &family)
         return family;
     static const QString fallback = [] {
         const QString japanese = japaneseMonospace();
-        return japanese.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::FixedFont).family() : japanese;
+        if (!japanese.isEmpty())
+            return japanese;
+        // The system's fixed font may be named by an alias ("monospace") that no font list
+        // holds: the face it resolves to is what gets stored and offered.
+        return QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family();
     }();
     return fallback;
+}
+
+QFont pictureFont(int pixelSize, bool bold)
+{
+    QFont f;
+    f.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans"), QStringLiteral("Liberation Sans")});
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(std::max(1, pixelSize));
+    f.setBold(bold);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
 }
 
 } // namespace Platform

@@ -2,6 +2,7 @@
 
 #include "app/Resources.h"
 #include "editor/control/EditFieldGlobals.h"
+#include "platform/Fonts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -75,8 +76,8 @@ QImage EditFieldControls::ImageForSymbol(const QString &type)
     if (type.isEmpty())
         return picture;
     QPainter g(&picture);
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(10);
+    // White on a mid-grey square of 11 pixels: only a bold stroke stays white and legible.
+    const QFont f = Platform::pictureFont(10);
     g.setFont(f);
     g.setPen(Qt::white);
     const QFontMetrics fm(f);

@@ -18,7 +18,9 @@ constexpr int kBubbleHeight = 16;
 QFont bubbleFont()
 {
     QFont f = QGuiApplication::font();
-    f.setPointSize(11);
+    // In pixels: the bubble is 16 pixels high and the text sits on a fixed baseline, so a size
+    // that grows with the screen's resolution would be cut off at the top.
+    f.setPixelSize(11);
     f.setBold(true);
     return f;
 }

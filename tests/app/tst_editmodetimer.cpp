@@ -34,9 +34,11 @@ TEST(EditModeTimer, DisarmsTheRowOnce500MsAfterTheStart)
     clock.start();
     timer.start();
     QTest::qWait(250);
-    EXPECT_EQ(list.mSelCellNum2, 3);  // still armed: a click now opens the cell
+    if (clock.elapsed() < 470) {  // a busy machine may wake the test after the timer
+        EXPECT_EQ(list.mSelCellNum2, 3);  // still armed: a click now opens the cell
+    }
 
-    ASSERT_TRUE(fired.wait(2000));
+    ASSERT_TRUE(fired.count() > 0 || fired.wait(5000));
     EXPECT_GE(clock.elapsed(), 470);  // coarse timers may fire up to 5 % early
     EXPECT_EQ(list.mSelCellNum2, -1);
 

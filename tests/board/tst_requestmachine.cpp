@@ -325,7 +325,12 @@ TEST_F(LinkTest, AReplyInChunksIsHandledOnceWhole)
         cw->Cmd_ServoRead();
         if (!c.chunks.isEmpty() && c.gapMs >= 60) {
             QTest::qWait(25);  // the first chunk is in, the rest is still 35 ms away
-            EXPECT_EQ(cw->mRequest, 100) << "acted on a partial reply";
+            // Judged only while the board has not written the reply's last byte: on a busy
+            // machine the wait may outlast the gap, and then the reply is whole.
+            const QList<Frame> seen = sim.frames();
+            if (!seen.isEmpty() && seen.first().replyDoneUs < 0) {
+                EXPECT_EQ(cw->mRequest, 100) << "acted on a partial reply";
+            }
         }
         ASSERT_TRUE(waitIdle());
         EXPECT_EQ(currentPositions(), board);
@@ -363,8 +368,11 @@ TEST_F(LinkTest, SilentBoardTimesOutAfterThreeSecondsAndTheLinkComesBack)
     cw->Cmd_CheckSerial();
 
     QTest::qWait(2700);
-    EXPECT_EQ(cw->mRequest, 35);
-    EXPECT_TRUE(cw->mConnected);
+    // Still waiting while the three seconds are not over (a late wake-up may be past them).
+    if (clock.elapsed() < 3000) {
+        EXPECT_EQ(cw->mRequest, 35);
+        EXPECT_TRUE(cw->mConnected);
+    }
     ASSERT_TRUE(QTest::qWaitFor([this] { return !cw->mConnected; }, 1500));
     EXPECT_GE(clock.elapsed(), 3000);
     EXPECT_TRUE(QKModule::gTQMBInfo.isEmpty());

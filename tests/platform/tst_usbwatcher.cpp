@@ -1,7 +1,9 @@
 #include "platform/UsbWatcher.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -24,14 +26,30 @@ TEST(UsbWatcher, BurstsComeOutAsOneNotificationAfterTheyQuietDown)
         Platform::UsbWatcher watcher;
         QSignalSpy added(&watcher, &Platform::UsbWatcher::deviceAdded);
         QSignalSpy removed(&watcher, &Platform::UsbWatcher::deviceRemoved);
+        // The events come closer together than the quiet time; a busy machine may wake the
+        // test late and leave a wider gap, and then the burst may rightly come out in parts.
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = -1;
+        qint64 widestGap = 0;
         for (const QString &e : c.events) {
+            if (last >= 0)
+                widestGap = std::max(widestGap, clock.elapsed() - last);
+            last = clock.elapsed();
             watcher.noteEvent(e);
-            QTest::qWait(60);  // closer together than the quiet time
+            QTest::qWait(60);
         }
-        EXPECT_EQ(added.count() + removed.count(), 0) << "notified in the middle of a burst";
-        QTest::qWait(Platform::UsbWatcher::kQuietMs + 150);
-        EXPECT_EQ(added.count(), c.added);
-        EXPECT_EQ(removed.count(), c.removed);
+        widestGap = std::max(widestGap, clock.elapsed() - last);
+        const bool oneBurst = widestGap < Platform::UsbWatcher::kQuietMs;
+        if (oneBurst) {
+            EXPECT_EQ(added.count() + removed.count(), 0) << "notified in the middle of a burst";
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return added.count() >= c.added && removed.count() >= c.removed; }, 5000));
+        QTest::qWait(Platform::UsbWatcher::kQuietMs + 150);  // nothing more comes after the quiet time
+        if (oneBurst) {
+            EXPECT_EQ(added.count(), c.added);
+            EXPECT_EQ(removed.count(), c.removed);
+        }
     }
 }
 

@@ -65,5 +65,10 @@ protected:
         w->RotEF(i)->setText(text);
         w->mStopAngle = false;
     }
-    void flushPause() { QTest::qWait(900); }
+    // Lets the typing pause run out and its change be applied (late on a busy machine).
+    void flushPause()
+    {
+        QTest::qWait(900);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w->EditSliderTimer()->isActive(); }, 5000));
+    }
 };

@@ -148,6 +148,18 @@ protected:
         return QTest::qWaitFor([&] { return w->plb()->ListIndex() == row; }, ms);
     }
 
+    // The list file is written a moment after the list changes; true once that write is done
+    // (a busy machine only makes it late).
+    bool listWritten(int ms = 5000)
+    {
+        const QTimer *timer = w->findChild<QTimer *>(QStringLiteral("ListWriteTimer"));
+        if (!timer)
+            return false;
+        const bool done = QTest::qWaitFor([&] { return !timer->isActive(); }, ms);
+        QCoreApplication::processEvents();  // a box about a failed write opens from the event loop
+        return done;
+    }
+
     void typeText(const QString &text)
     {
         w->TestField()->setFocus();

@@ -304,11 +304,19 @@ TEST_F(ProgramRunTest, StopStaysAtHandWhileAStartedProgramMayRun)
             boardsim::Rule silent;
             silent.withhold = true;
             sim.setRule("*", silent);
-            cw->Cmd_ServoRead();
+            // The board's answer to the start frame, sent before it fell silent, may still be
+            // on its way on a busy machine and end a read early; a read after it meets the
+            // silence.
+            for (int read = 0; read < 5 && cw->mConnected; ++read) {
+                cw->Cmd_ServoRead();
+                QTest::qWaitFor([&] { return cw->mRequest == 0; }, 6000);
+            }
         } else {
             cw->Cmd_Online(false);
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !cw->mConnected; }, 6000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !cw->mConnected; }, 6000))
+            << "request " << cw->mRequest << ", reply timer " << cw->SerialCheckTimer()->isActive()
+            << ", frames " << sim.frames().size() << ", last " << sim.frames().value(sim.frames().size() - 1).bytes.toStdString();
         if (!c.transferMode) {
             EXPECT_FALSE(w->mStopItem->isEnabled());
         }

@@ -49,7 +49,7 @@ protected:
     void search(const QString &word)
     {
         w->SearchBox()->setEditText(word);
-        QTest::qWait(10);
+        // Typing starts the delayed search; it is run here at once rather than waited for.
         ASSERT_TRUE(w->SearchStartTimer()->isActive());
         w->SearchStartTimer()->stop();
         w->SearchBoxTextChange();

@@ -305,7 +305,8 @@ TEST_F(ProgramWindowTest, WritesThatFailKeepTheOldFileAndTheEdits)
     ASSERT_TRUE(waitRow(0));
     w->TestField()->Text(QString::fromLatin1(old + old));
     typeText("X");
-    QTest::qWait(300);  // the list file has caught up with the selection
+    QTest::qWait(300);
+    ASSERT_TRUE(listWritten());  // the list file has caught up with the selection
     const QByteArray list = readFile(path("ProgramList.TXT"));
 
     const struct {
@@ -405,6 +406,7 @@ TEST_F(ProgramWindowTest, AListFileThatCannotBeSavedIsReportedOnceAndKeptWhole)
         w->plb()->setCell(0, 1, name);
         w->plb_CellEditEnded(0, 1);
         QTest::qWait(400);
+        ASSERT_TRUE(listWritten());
     };
     {
         FileSizeLimit full(stored.size() + 4);

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -34,6 +35,15 @@ int lighterPixels(const QImage &image, QRgb fill)
         for (int x = 0; x < image.width(); ++x)
             n += qGray(image.pixel(x, y)) >= qGray(fill) + 30;
     return n;
+}
+
+int brightest(const QImage &image)
+{
+    int most = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            most = std::max(most, qGray(image.pixel(x, y)));
+    return most;
 }
 
 QFont stripFont()
@@ -162,9 +172,15 @@ TEST_F(SymbolStripTest, TypePicturesTakeTheirColourAndFirstLetter)
         EXPECT_EQ(image.depth(), 16);
         EXPECT_TRUE(near(image.pixel(0, 0), c.fill));
         EXPECT_TRUE(near(image.pixel(10, 10), c.fill));
-        // The letter is white, but a small letter is mostly edge: with some fonts no pixel of it
-        // reaches pure white, so any pixel well lighter than the square counts.
         EXPECT_EQ(lighterPixels(image, c.fill) > 0, c.letter);
+    }
+    // Whatever face the machine gives, each letter stands out white against its square: a
+    // stroke, not a faint smear of edge pixels. The thin ones ("l", "i", "1") come first.
+    for (const char *type : {"l", "label", "Label", "i", "1", "f", "t", "Class", "method", "W"}) {
+        SCOPED_TRACE(type);
+        const QImage image = EditFieldControls::ImageForSymbol(type);
+        EXPECT_GE(brightest(image), 230);
+        EXPECT_GE(lighterPixels(image, image.pixel(0, 0)), 6);
     }
     // Only the first character is drawn, in its own letter case.
     EXPECT_EQ(EditFieldControls::ImageForSymbol("Class"), EditFieldControls::ImageForSymbol("CLASS"));

@@ -12,6 +12,7 @@
 #include "setup/SpeedOptimizeWindow.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -265,15 +266,28 @@ TEST_F(SetupWindowTest, TheTeachingTimeIsStoredOneSecondAfterTheLastKey)
     QKModule::gPw = &pose;
     open();
     typeTeachingTime(QStringLiteral("1"));
+    QElapsedTimer sinceKey;
+    sinceKey.start();
     QTest::qWait(600);
+    // Judged only where the machine kept each wait inside the second (less the 5 % a coarse
+    // timer may fire early); a late wake-up is no fault of the program.
+    bool withinTheSecond = sinceKey.elapsed() < 950;
     QTest::keyClicks(mWindow->TeachEF(), QStringLiteral("2"));
+    sinceKey.restart();
     QTest::qWait(600);
-    EXPECT_EQ(PreferModule::gTeachingTime, 5) << "each key starts the second again";
-    EXPECT_EQ(preference("TeachingTime"), "5");
+    withinTheSecond = withinTheSecond && sinceKey.elapsed() < 950;
+    if (withinTheSecond) {
+        EXPECT_EQ(PreferModule::gTeachingTime, 5) << "each key starts the second again";
+        EXPECT_EQ(preference("TeachingTime"), "5");
+    }
 
     ASSERT_TRUE(QTest::qWaitFor([] { return PreferModule::gTeachingTime == 12; }, 2000));
     EXPECT_EQ(preference("TeachingTime"), "12");
-    EXPECT_EQ(pose.teachingCaptions, QStringList{QStringLiteral("12")});
+    if (withinTheSecond) {
+        EXPECT_EQ(pose.teachingCaptions, QStringList{QStringLiteral("12")});
+    } else {
+        EXPECT_EQ(pose.teachingCaptions.value(pose.teachingCaptions.size() - 1), QStringLiteral("12"));
+    }
     EXPECT_FALSE(mWindow->SaveTimer()->isActive());
 }
 

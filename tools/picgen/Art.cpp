@@ -73,7 +73,11 @@ QImage strip(const QImage &art)
 
 QFont font(qreal pixelSize, bool bold)
 {
-    QFont f(QStringLiteral("DejaVu Sans"));
+    // The pictures are painted on whatever machine builds the program: a named face first,
+    // then the system's sans serif, so a missing face never leaves a picture without letters.
+    QFont f;
+    f.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans"), QStringLiteral("Liberation Sans")});
+    f.setStyleHint(QFont::SansSerif);
     f.setPixelSize(qMax(1, int(std::lround(pixelSize))));
     f.setBold(bold);
     f.setHintingPreference(QFont::PreferNoHinting);

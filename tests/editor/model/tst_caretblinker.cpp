@@ -20,8 +20,8 @@ TEST(CaretBlinker, FiresEveryPeriodFromCreation)
     EXPECT_EQ(blinker.period(), 500);
     EXPECT_EQ(blinker.mode(), CaretBlinker::Mode::Multiple);
     blinker.setPeriod(20);
-    QTest::qWait(110);
-    EXPECT_GE(owner.redraws, 3);
+    // Repeats on its own; a busy machine may make the blinks late, not fewer in the end.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return owner.redraws >= 3; }, 5000));
 }
 
 TEST(CaretBlinker, OffStopsAndModesSwitch)
@@ -34,9 +34,10 @@ TEST(CaretBlinker, OffStopsAndModesSwitch)
     QTest::qWait(50);
     EXPECT_EQ(owner.redraws, 0);
     blinker.setMode(CaretBlinker::Mode::Single);
-    QTest::qWait(60);
-    EXPECT_EQ(owner.redraws, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return owner.redraws > 0; }, 5000));
     EXPECT_EQ(blinker.mode(), CaretBlinker::Mode::Off);
+    QTest::qWait(50);  // a single blink stays single
+    EXPECT_EQ(owner.redraws, 1);
 }
 
 TEST(CaretBlinker, KeysKeepTheCaretShownAndBlinkingGoesOnAfterThem)
@@ -60,14 +61,14 @@ TEST(CaretBlinker, KeysKeepTheCaretShownAndBlinkingGoesOnAfterThem)
         EXPECT_EQ(owner.redraws, 0);
     }
     const int whileTyping = owner.redraws;
-    QTest::qWait(400);
-    EXPECT_GE(owner.redraws - whileTyping, 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return owner.redraws - whileTyping >= 2; }, 5000));
 
     // A key before a single-shot blink puts it off by up to a period, never drops it.
     owner.redraws = 0;
     blinker.setMode(CaretBlinker::Mode::Single);
     blinker.Reset();
-    QTest::qWait(400);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return owner.redraws > 0; }, 5000));
+    QTest::qWait(200);
     EXPECT_EQ(owner.redraws, 1);
 }
 
