@@ -13,7 +13,9 @@ public:
     // A compilation starts: show the title, with no abort pending, no close pending and an
     // empty progress bar, whatever an earlier compilation left behind.
     virtual void Start(const QString &title) = 0;
-    // Each message first lets the event loop run once; that is when Abort can be pressed.
+    // A message may first let the event loop run (that is when Abort can be pressed); the
+    // window does so for a check's first messages and then every few hundredths of a
+    // second, not for every message.
     virtual void SetMsg(const QString &text) = 0;
     virtual void SetMsg(const QString &text, int32_t value) = 0;
     // The line loop begins: the bar goes to 0 out of maximum.

@@ -31,10 +31,7 @@ public:
     void SetMsg(const QString &text, int32_t value) override { PrgWin::instance()->SetMsg(text, value); }
     void SetMaximum(int32_t maximum) override
     {
-        PrgWin *w = PrgWin::instance();
-        // A bar with maximum 0 shows a busy animation; an empty program shows an empty bar.
-        w->pb()->setMaximum(std::max(1, maximum));
-        w->pb()->setValue(0);
+        PrgWin::instance()->SetMaximum(maximum);
     }
     bool AbortRequested() const override
     {
@@ -106,6 +103,7 @@ PrgWin::PrgWin()
     mCloseTimer->setInterval(kCloseDelay);
     mCloseTimer->setSingleShot(true);
     connect(mCloseTimer, &QTimer::timeout, this, &PrgWin::CloseTimer_Action);
+    mClock.start();
 }
 
 void PrgWin::MsgEF_Open()
@@ -119,32 +117,76 @@ void PrgWin::Restart(const QString &title)
     mDoCancel = false;
     mPb->setRange(0, 0);
     mPb->setValue(0);
+    mValue = 0;
+    mPending = false;
+    mMessages = 0;
+    mClock.start();
+    mLastYield = 0;
+    mLastShown = 0;
     setWindowTitle(title);
 }
 
 void PrgWin::SetMsg(const QString &text)
 {
-    QPointer<PrgWin> self(this);
-    yieldOnce();
-    if (!self)
-        return;
-    mMsgEF->setText(text);
-    mMsgEF->repaint();
+    message(text, 0, false);
 }
 
 void PrgWin::SetMsg(const QString &text, int32_t value)
 {
+    message(text, value, true);
+}
+
+void PrgWin::message(const QString &text, int32_t value, bool hasValue)
+{
+    mText = text;
+    if (hasValue)
+        mValue = value;
+    mPending = true;
+
+    const bool eager = mMessages < kEagerMessages;
+    ++mMessages;
+    if (!eager && mClock.elapsed() - mLastYield < kYieldEvery.count())
+        return;
+
+    // As the user sees it: what was shown while the loop ran (and Abort was pressed) is
+    // the message before this one; this one shows after.
     QPointer<PrgWin> self(this);
     yieldOnce();
     if (!self)
         return;
-    mMsgEF->setText(text);
-    mPb->setValue(value);
+    mLastYield = mClock.elapsed();
+    if (eager || mLastYield - mLastShown >= kShowEvery.count())
+        showPending();
+}
+
+void PrgWin::showPending()
+{
+    if (!mPending)
+        return;
+    mPending = false;
+    mMsgEF->setText(mText);
+    if (mPb->value() != mValue)
+        mPb->setValue(mValue);
     mMsgEF->repaint();
+    mLastShown = mClock.elapsed();
+}
+
+void PrgWin::SetMaximum(int32_t maximum)
+{
+    // A bar with maximum 0 shows a busy animation; an empty program shows an empty bar.
+    mPb->setMaximum(std::max(1, maximum));
+    mPb->setValue(0);
+    mValue = 0;
 }
 
 void PrgWin::DoClose()
 {
+    // The end is what stays on screen for the close delay, whether or not its time to show
+    // had come; the caller may keep the event loop from running for a while yet.
+    if (mPending) {
+        showPending();
+        mPb->repaint();
+    }
     mCloseTimer->start();
 }
 

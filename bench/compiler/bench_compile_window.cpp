@@ -1,0 +1,78 @@
+// A program check as users run it, with its progress window, beside the same check with
+// the window off: a generated 1,000-line program and a 1 MB program of 16,000 lines.
+// The window is created and shown by each check and closed between checks (outside the
+// measured time), as it is when a user checks, waits and checks again. Wall time, since
+// with a real display part of the cost is the display server's.
+// Run with QT_QPA_PLATFORM=offscreen, or with xcb on a (virtual) display.
+
+#include "GeneratedPrograms.h"
+#include "board/CMDModule.h"
+#include "compiler/PrgWin.h"
+#include "compiler/ProgClass.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QString &source(int64_t which)
+{
+    static const QString thousand = benchprograms::generatedProgram(1000);
+    static const QString megabyte = benchprograms::megabyteProgram();
+    return which == 0 ? thousand : megabyte;
+}
+
+// Closes the window at once instead of one second after the check, and waits until it
+// is gone, so the next check opens a fresh one.
+void closeWindow()
+{
+    PrgWin *w = PrgWin::openInstance();
+    if (!w)
+        return;
+    w->CloseTimer()->start(0);
+    const QDeadlineTimer deadline(5000);
+    while (PrgWin::openInstance() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+void BM_Check(benchmark::State &state)
+{
+    CMDModule::Initilize();
+    const QString &text = source(state.range(0));
+    const bool window = state.range(1) != 0;
+    ProgClass prog;
+    prog.setProgress(window ? PrgWin::progress() : nullptr);
+    for (auto _ : state) {
+        prog.CompileCheck(5, text);
+        benchmark::DoNotOptimize(prog.mObj.data());
+        state.PauseTiming();
+        closeWindow();
+        state.ResumeTiming();
+    }
+    if (prog.mCompileAbort)
+        state.SkipWithError("the check was aborted");
+    state.counters["lines"] = double(prog.mLineLast + 1);
+    state.counters["bytes"] = double(text.size());
+}
+BENCHMARK(BM_Check)
+    ->ArgNames({"program", "window"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
