@@ -1,9 +1,12 @@
 // A program check as users run it, with its progress window, beside the same check with
 // the window off: a generated 1,000-line program and a 1 MB program of 16,000 lines.
-// The window is created and shown by each check and closed between checks (outside the
-// measured time), as it is when a user checks, waits and checks again. Wall time, since
-// with a real display part of the cost is the display server's.
-// Run with QT_QPA_PLATFORM=offscreen, or with xcb on a (virtual) display.
+// window:1 - the window is created and shown by each check and closed between checks
+//   (outside the measured time), as it is when a user checks, waits and checks again;
+// window:2 - the window stays open from one check to the next, as when a transfer follows
+//   a check within its closing second.
+// Wall time, since with a real display part of the cost is the display server's.
+// Run with QT_QPA_PLATFORM=offscreen, or with xcb on a (virtual) display; add
+// --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true on a busy machine.
 
 #include "GeneratedPrograms.h"
 #include "board/CMDModule.h"
@@ -44,15 +47,19 @@ void BM_Check(benchmark::State &state)
     CMDModule::Initilize();
     const QString &text = source(state.range(0));
     const bool window = state.range(1) != 0;
+    const bool reuse = state.range(1) == 2;
     ProgClass prog;
     prog.setProgress(window ? PrgWin::progress() : nullptr);
     for (auto _ : state) {
         prog.CompileCheck(5, text);
         benchmark::DoNotOptimize(prog.mObj.data());
-        state.PauseTiming();
-        closeWindow();
-        state.ResumeTiming();
+        if (!reuse) {
+            state.PauseTiming();
+            closeWindow();
+            state.ResumeTiming();
+        }
     }
+    closeWindow();
     if (prog.mCompileAbort)
         state.SkipWithError("the check was aborted");
     state.counters["lines"] = double(prog.mLineLast + 1);
@@ -60,7 +67,7 @@ void BM_Check(benchmark::State &state)
 }
 BENCHMARK(BM_Check)
     ->ArgNames({"program", "window"})
-    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
