@@ -5,6 +5,9 @@
 // window:2 - the window stays open from one check to the next, as when a transfer follows
 //   a check within its closing second.
 // Wall time, since with a real display part of the cost is the display server's.
+// BM_WindowOverPlain times the two side by side in each iteration, in turns, and reports
+// the median of the ratios ("window/plain"), which a busy machine disturbs far less than
+// two separate medians.
 // Run with QT_QPA_PLATFORM=offscreen, or with xcb on a (virtual) display; add
 // --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true on a busy machine.
 
@@ -16,7 +19,10 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QTimer>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <vector>
 
 namespace {
 
@@ -70,6 +76,50 @@ BENCHMARK(BM_Check)
     ->ArgsProduct({{0, 1}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+void BM_WindowOverPlain(benchmark::State &state)
+{
+    CMDModule::Initilize();
+    const QString &text = source(state.range(0));
+    const bool reuse = state.range(1) == 2;
+    ProgClass plain;
+    plain.setProgress(nullptr);
+    ProgClass shown;
+    shown.setProgress(PrgWin::progress());
+    auto timed = [&](ProgClass &prog) {
+        const auto start = std::chrono::steady_clock::now();
+        prog.CompileCheck(5, text);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    std::vector<double> ratios;
+    bool plainFirst = true;
+    for (auto _ : state) {
+        double tPlain = 0;
+        double tShown = 0;
+        if (plainFirst) {
+            tPlain = timed(plain);
+            tShown = timed(shown);
+        } else {
+            tShown = timed(shown);
+            tPlain = timed(plain);
+        }
+        plainFirst = !plainFirst;
+        if (!reuse)
+            closeWindow();
+        state.SetIterationTime(tShown);
+        ratios.push_back(tShown / tPlain);
+    }
+    closeWindow();
+    std::sort(ratios.begin(), ratios.end());
+    if (!ratios.empty())
+        state.counters["window/plain"] = ratios[ratios.size() / 2];
+}
+BENCHMARK(BM_WindowOverPlain)
+    ->ArgNames({"program", "window"})
+    ->ArgsProduct({{0, 1}, {1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->MinTime(2.0);
 
 } // namespace
 

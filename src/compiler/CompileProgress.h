@@ -3,6 +3,7 @@
 // about windows. The progress window implements it; a compilation with no progress object
 // (benchmarks, batch use) runs without yielding to the event loop.
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 
@@ -18,6 +19,9 @@ public:
     // second, not for every message.
     virtual void SetMsg(const QString &text) = 0;
     virtual void SetMsg(const QString &text, int32_t value) = 0;
+    // A source line as the compiler holds it (UTF-8) and its number counted from 1: the
+    // message of SetMsg(text, value), left in bytes for a window that shows only some lines.
+    virtual void SetLine(const QByteArray &utf8, int32_t value) { SetMsg(QString::fromUtf8(utf8), value); }
     // The line loop begins: the bar goes to 0 out of maximum.
     virtual void SetMaximum(int32_t maximum) = 0;
     virtual bool AbortRequested() const = 0;

@@ -29,6 +29,7 @@ public:
     void Start(const QString &title) override { PrgWin::instance()->Restart(title); }
     void SetMsg(const QString &text) override { PrgWin::instance()->SetMsg(text); }
     void SetMsg(const QString &text, int32_t value) override { PrgWin::instance()->SetMsg(text, value); }
+    void SetLine(const QByteArray &utf8, int32_t value) override { PrgWin::instance()->SetLine(utf8, value); }
     void SetMaximum(int32_t maximum) override
     {
         PrgWin::instance()->SetMaximum(maximum);
@@ -118,34 +119,42 @@ void PrgWin::Restart(const QString &title)
     mPb->setRange(0, 0);
     mPb->setValue(0);
     mValue = 0;
-    mPending = false;
     mMessages = 0;
     mClock.start();
     mLastYield = 0;
-    mLastShown = 0;
+    mLastShown = -kShowEvery.count();  // the first message shows at once
     setWindowTitle(title);
 }
 
 void PrgWin::SetMsg(const QString &text)
 {
-    message(text, 0, false);
+    mText = text;
+    mTextIsLine = false;
+    progressed();
 }
 
 void PrgWin::SetMsg(const QString &text, int32_t value)
 {
-    message(text, value, true);
+    mText = text;
+    mTextIsLine = false;
+    mValue = value;
+    progressed();
 }
 
-void PrgWin::message(const QString &text, int32_t value, bool hasValue)
+void PrgWin::SetLine(const QByteArray &utf8, int32_t value)
 {
-    mText = text;
-    if (hasValue)
-        mValue = value;
-    mPending = true;
+    mLineBytes = utf8;
+    mTextIsLine = true;
+    mValue = value;
+    progressed();
+}
 
+void PrgWin::progressed()
+{
     const bool eager = mMessages < kEagerMessages;
     ++mMessages;
-    if (!eager && mClock.elapsed() - mLastYield < kYieldEvery.count())
+    // Lines come a few microseconds apart: the clock is read for every eighth only.
+    if (!eager && ((mMessages & 7) != 0 || mClock.elapsed() - mLastYield < kYieldEvery.count()))
         return;
 
     // As the user sees it: what was shown while the loop ran (and Abort was pressed) is
@@ -155,16 +164,22 @@ void PrgWin::message(const QString &text, int32_t value, bool hasValue)
     if (!self)
         return;
     mLastYield = mClock.elapsed();
-    if (eager || mLastYield - mLastShown >= kShowEvery.count())
-        showPending();
+    showProgress(mLastYield - mLastShown >= kShowEvery.count());
 }
 
-void PrgWin::showPending()
+void PrgWin::showProgress(bool paint)
 {
-    if (!mPending)
+    const QString text = mTextIsLine ? QString::fromUtf8(mLineBytes) : mText;
+    if (!paint) {
+        // The label holds the latest message at once; painting it (and the bar) waits for
+        // the clock, even among the first messages, as each paint costs a trip to the
+        // display.
+        mMsgEF->setUpdatesEnabled(false);
+        mMsgEF->setText(text);
         return;
-    mPending = false;
-    mMsgEF->setText(mText);
+    }
+    mMsgEF->setUpdatesEnabled(true);
+    mMsgEF->setText(text);
     if (mPb->value() != mValue)
         mPb->setValue(mValue);
     mMsgEF->repaint();
@@ -183,10 +198,8 @@ void PrgWin::DoClose()
 {
     // The end is what stays on screen for the close delay, whether or not its time to show
     // had come; the caller may keep the event loop from running for a while yet.
-    if (mPending) {
-        showPending();
-        mPb->repaint();
-    }
+    showProgress(true);
+    mPb->repaint();
     mCloseTimer->start();
 }
 

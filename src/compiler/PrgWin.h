@@ -7,8 +7,8 @@
 // A compilation sends a message for every source line, tens of thousands a second. Letting
 // the event loop run and repainting for each of them would cost many times the compilation
 // itself, so past the first few messages the window goes by the clock: the event loop runs
-// (and Abort is served) about every kYieldEvery, the label and the bar show the latest
-// message about every kShowEvery, and the end shows the last message and value at once.
+// (and Abort is served) about every kYieldEvery, the label and the bar are painted with the
+// latest message about every kShowEvery, and the end is painted at once.
 
 #include "compiler/CompileProgress.h"
 
@@ -28,8 +28,9 @@ public:
     static constexpr std::chrono::milliseconds kCloseDelay{1000};
     static constexpr std::chrono::milliseconds kYieldEvery{20};
     static constexpr std::chrono::milliseconds kShowEvery{33};
-    // A check's first messages each let the event loop run and show at once: a short check
-    // behaves line by line, and it costs next to nothing.
+    // A check's first messages each let the event loop run and put their text on the label
+    // (painted by the clock like the rest): a short check stops right after the line
+    // shown when Abort was pressed, and it costs next to nothing.
     static constexpr int kEagerMessages = 16;
 
     // The open window, or a new one that opens and shows itself.
@@ -48,6 +49,7 @@ public:
 
     void SetMsg(const QString &text);
     void SetMsg(const QString &text, int32_t value);
+    void SetLine(const QByteArray &utf8, int32_t value);
     // The line loop begins: the bar goes to 0 out of maximum.
     void SetMaximum(int32_t maximum);
     // Shows the last message and value at once, then closes kCloseDelay later.
@@ -68,8 +70,8 @@ private slots:
 private:
     PrgWin();
     void MsgEF_Open();
-    void message(const QString &text, int32_t value, bool hasValue);
-    void showPending();
+    void progressed();
+    void showProgress(bool withBar);
 
     QProgressBar *mPb = nullptr;
     QLabel *mMsgEF = nullptr;
@@ -78,10 +80,11 @@ private:
     bool mClosing = false;
 
     // The latest message, shown or not yet shown, and when the loop last ran and the
-    // window last showed it (milliseconds on mClock).
+    // window last showed it with the bar (milliseconds on mClock).
     QString mText;
+    QByteArray mLineBytes;  // in place of mText when mTextIsLine
+    bool mTextIsLine = false;
     int32_t mValue = 0;
-    bool mPending = false;
     int mMessages = 0;
     QElapsedTimer mClock;
     qint64 mLastYield = 0;
