@@ -118,6 +118,7 @@ void PrgWin::Restart(const QString &title)
     mDoCancel = false;
     mPb->setRange(0, 0);
     mPb->setValue(0);
+    mMsgEF->setUpdatesEnabled(true);
     mValue = 0;
     mMessages = 0;
     mClock.start();
@@ -198,7 +199,8 @@ void PrgWin::DoClose()
 {
     // The end is what stays on screen for the close delay, whether or not its time to show
     // had come; the caller may keep the event loop from running for a while yet.
-    showProgress(true);
+    if (mMessages > 0)
+        showProgress(true);
     mPb->repaint();
     mCloseTimer->start();
 }

@@ -252,9 +252,10 @@ TEST_F(PrgWinTest, QuickMessagesNeitherRepaintNorRunTheEventLoopEachTime)
     progress->DoClose();
     counter.stop();
 
-    // However slow the machine, at most one repaint per show interval and one loop per
-    // yield interval past the first messages, with some slack for a late clock.
-    const qint64 allowedPaints = PrgWin::kEagerMessages + ms / PrgWin::kShowEvery.count() + 3;
+    // However slow the machine, at most one repaint per show interval (the first message
+    // included) and one loop per yield interval past the first messages, with some slack
+    // for the window's own first paint and a late clock.
+    const qint64 allowedPaints = ms / PrgWin::kShowEvery.count() + 4;
     const qint64 allowedLoops = PrgWin::kEagerMessages + ms / PrgWin::kYieldEvery.count() + 3;
     EXPECT_LE(paintsDuring, allowedPaints) << ms << " ms";
     EXPECT_LE(loopsDuring, allowedLoops) << ms << " ms";
