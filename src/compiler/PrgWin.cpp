@@ -29,12 +29,10 @@ public:
     void Start(const QString &title) override { PrgWin::instance()->Restart(title); }
     void SetMsg(const QString &text) override { PrgWin::instance()->SetMsg(text); }
     void SetMsg(const QString &text, int32_t value) override { PrgWin::instance()->SetMsg(text, value); }
+    void SetLine(const QByteArray &utf8, int32_t value) override { PrgWin::instance()->SetLine(utf8, value); }
     void SetMaximum(int32_t maximum) override
     {
-        PrgWin *w = PrgWin::instance();
-        // A bar with maximum 0 shows a busy animation; an empty program shows an empty bar.
-        w->pb()->setMaximum(std::max(1, maximum));
-        w->pb()->setValue(0);
+        PrgWin::instance()->SetMaximum(maximum);
     }
     bool AbortRequested() const override
     {
@@ -106,6 +104,7 @@ PrgWin::PrgWin()
     mCloseTimer->setInterval(kCloseDelay);
     mCloseTimer->setSingleShot(true);
     connect(mCloseTimer, &QTimer::timeout, this, &PrgWin::CloseTimer_Action);
+    mClock.start();
 }
 
 void PrgWin::MsgEF_Open()
@@ -119,32 +118,90 @@ void PrgWin::Restart(const QString &title)
     mDoCancel = false;
     mPb->setRange(0, 0);
     mPb->setValue(0);
+    mMsgEF->setUpdatesEnabled(true);
+    mValue = 0;
+    mMessages = 0;
+    mClock.start();
+    mLastYield = 0;
+    mLastShown = -kShowEvery.count();  // the first message shows at once
     setWindowTitle(title);
 }
 
 void PrgWin::SetMsg(const QString &text)
 {
-    QPointer<PrgWin> self(this);
-    yieldOnce();
-    if (!self)
-        return;
-    mMsgEF->setText(text);
-    mMsgEF->repaint();
+    mText = text;
+    mTextIsLine = false;
+    progressed();
 }
 
 void PrgWin::SetMsg(const QString &text, int32_t value)
 {
+    mText = text;
+    mTextIsLine = false;
+    mValue = value;
+    progressed();
+}
+
+void PrgWin::SetLine(const QByteArray &utf8, int32_t value)
+{
+    mLineBytes = utf8;
+    mTextIsLine = true;
+    mValue = value;
+    progressed();
+}
+
+void PrgWin::progressed()
+{
+    const bool eager = mMessages < kEagerMessages;
+    ++mMessages;
+    // Lines come a few microseconds apart: the clock is read for every eighth only.
+    if (!eager && ((mMessages & 7) != 0 || mClock.elapsed() - mLastYield < kYieldEvery.count()))
+        return;
+
+    // As the user sees it: what was shown while the loop ran (and Abort was pressed) is
+    // the message before this one; this one shows after.
     QPointer<PrgWin> self(this);
     yieldOnce();
     if (!self)
         return;
+    mLastYield = mClock.elapsed();
+    showProgress(mLastYield - mLastShown >= kShowEvery.count());
+}
+
+void PrgWin::showProgress(bool paint)
+{
+    const QString text = mTextIsLine ? QString::fromUtf8(mLineBytes) : mText;
+    if (!paint) {
+        // The label holds the latest message at once; painting it (and the bar) waits for
+        // the clock, even among the first messages, as each paint costs a trip to the
+        // display.
+        mMsgEF->setUpdatesEnabled(false);
+        mMsgEF->setText(text);
+        return;
+    }
+    mMsgEF->setUpdatesEnabled(true);
     mMsgEF->setText(text);
-    mPb->setValue(value);
+    if (mPb->value() != mValue)
+        mPb->setValue(mValue);
     mMsgEF->repaint();
+    mLastShown = mClock.elapsed();
+}
+
+void PrgWin::SetMaximum(int32_t maximum)
+{
+    // A bar with maximum 0 shows a busy animation; an empty program shows an empty bar.
+    mPb->setMaximum(std::max(1, maximum));
+    mPb->setValue(0);
+    mValue = 0;
 }
 
 void PrgWin::DoClose()
 {
+    // The end is what stays on screen for the close delay, whether or not its time to show
+    // had come; the caller may keep the event loop from running for a while yet.
+    if (mMessages > 0)
+        showProgress(true);
+    mPb->repaint();
     mCloseTimer->start();
 }
 

@@ -275,7 +275,7 @@ void ProgClass::CompileMe()
     for (int32_t i = 0; i <= mLineLast; ++i) {
         mLine = i;
         if (mProgress)
-            PrgMsg(QString::fromUtf8(mLineProg[i]), i + 1);
+            mProgress->SetLine(mLineProg[i], i + 1);
         if (PrgAbort())
             return;
         dispatch(mLineProg[i]);

@@ -7,15 +7,41 @@
 #include "compiler/PrgWin.h"
 
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 using namespace compilertest;
 
 namespace {
+
+// Watches what a widget paints: how often, and what the label held or the bar stood at
+// when it last painted, which is what the user sees on screen.
+class PaintWatch : public QObject {
+public:
+    int paints = 0;
+    QString lastText;
+    int lastValue = -1;
+
+    explicit PaintWatch(QWidget *w) { w->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint) {
+            ++paints;
+            if (auto *label = qobject_cast<QLabel *>(o))
+                lastText = label->text();
+            if (auto *bar = qobject_cast<QProgressBar *>(o))
+                lastValue = bar->value();
+        }
+        return false;
+    }
+};
 
 class PrgWinTest : public CompilerTest {
 protected:
@@ -178,6 +204,109 @@ TEST_F(PrgWinTest, AnEmptyProgramShowsAnEmptyBarNotABusyOne)
     ASSERT_TRUE(w);
     EXPECT_GE(w->pb()->maximum(), 1);
     EXPECT_EQ(w->pb()->value(), 0);
+}
+
+TEST_F(PrgWinTest, ALongCheckEndsShowingItsLastLineAndAFullBar)
+{
+    const int n = 20000;
+    PrgWin *w = PrgWin::instance();
+    PaintWatch label(w->MsgEF());
+    PaintWatch bar(w->pb());
+    compile(numberedWaits(n));
+
+    // Painted before the check returned: the caller may not let the event loop run for a
+    // while (a transfer to the board follows), and this is what stays up until the close.
+    ASSERT_EQ(PrgWin::openInstance(), w);
+    EXPECT_FALSE(prog.mCompileAbort);
+    EXPECT_EQ(w->MsgEF()->text(), QString("WAIT(%1)").arg(n));
+    EXPECT_EQ(label.lastText, QString("WAIT(%1)").arg(n));
+    EXPECT_EQ(w->pb()->maximum(), n);
+    EXPECT_EQ(w->pb()->value(), n);
+    EXPECT_EQ(bar.lastValue, n);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !PrgWin::openInstance(); }, 3000));
+}
+
+TEST_F(PrgWinTest, QuickMessagesNeitherRepaintNorRunTheEventLoopEachTime)
+{
+    const int calls = 10000;
+    CompileProgress *progress = PrgWin::progress();
+    progress->Start("Program Check");
+    PrgWin *w = PrgWin::openInstance();
+    ASSERT_TRUE(w);
+    PaintWatch label(w->MsgEF());
+    // Fires in every run of the event loop.
+    int loops = 0;
+    QTimer counter;
+    counter.setInterval(0);
+    QObject::connect(&counter, &QTimer::timeout, [&] { ++loops; });
+    counter.start();
+
+    QElapsedTimer clock;
+    clock.start();
+    progress->SetMaximum(calls);
+    for (int i = 1; i <= calls; ++i)
+        progress->SetMsg(QString("line %1").arg(i), i);
+    const qint64 ms = clock.elapsed();
+    const int paintsDuring = label.paints;
+    const int loopsDuring = loops;
+    progress->DoClose();
+    counter.stop();
+
+    // However slow the machine, at most one repaint per show interval (the first message
+    // included) and one loop per yield interval past the first messages, with some slack
+    // for the window's own first paint and a late clock.
+    const qint64 allowedPaints = ms / PrgWin::kShowEvery.count() + 4;
+    const qint64 allowedLoops = PrgWin::kEagerMessages + ms / PrgWin::kYieldEvery.count() + 3;
+    EXPECT_LE(paintsDuring, allowedPaints) << ms << " ms";
+    EXPECT_LE(loopsDuring, allowedLoops) << ms << " ms";
+    EXPECT_LT(paintsDuring, calls / 10);
+    EXPECT_LT(loopsDuring, calls / 10);
+    EXPECT_EQ(label.lastText, QString("line %1").arg(calls));
+    EXPECT_EQ(w->pb()->value(), calls);
+}
+
+// Abort pressed once the check is well into its lines, with the mouse or with the space
+// bar on the button: the check stops at a line boundary, long before its end, and the
+// window shows the line it stopped at.
+TEST_F(PrgWinTest, AbortDuringALongCheckStopsIt)
+{
+    const int n = 200000;
+    const QString source = numberedWaits(n);
+    for (const bool withKey : {false, true}) {
+        SCOPED_TRACE(withKey ? "key" : "mouse");
+        bool pressed = false;
+        QTimer presser;
+        presser.setInterval(0);
+        QObject::connect(&presser, &QTimer::timeout, [&] {
+            PrgWin *w = PrgWin::openInstance();
+            if (pressed || !w || w->pb()->maximum() != n || w->pb()->value() < 1000)
+                return;
+            pressed = true;
+            if (withKey)
+                QTest::keyClick(w->PushButton1(), Qt::Key_Space);
+            else
+                QTest::mouseClick(w->PushButton1(), Qt::LeftButton);
+        });
+        presser.start();
+        compile(source);
+        presser.stop();
+
+        ASSERT_TRUE(pressed);
+        EXPECT_TRUE(prog.mCompileAbort);
+        ASSERT_EQ(prog.mLineCode.size(), n);
+        const int stop = int(std::find_if(prog.mLineCode.cbegin(), prog.mLineCode.cend(),
+                                          [](const QByteArray &c) { return c.isEmpty(); })
+                             - prog.mLineCode.cbegin());
+        EXPECT_GE(stop, 1000);
+        EXPECT_LT(stop, n / 2) << "Abort was served late";
+        EXPECT_TRUE(std::all_of(prog.mLineCode.cbegin() + stop, prog.mLineCode.cend(),
+                                [](const QByteArray &c) { return c.isEmpty(); }));
+        PrgWin *w = PrgWin::openInstance();
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->MsgEF()->text(), QString("WAIT(%1)").arg(stop + 1));
+        EXPECT_EQ(w->pb()->value(), stop + 1);
+        ASSERT_TRUE(QTest::qWaitFor([] { return !PrgWin::openInstance(); }, 3000));
+    }
 }
 
 } // namespace
