@@ -13,9 +13,10 @@ TEST(Fonts, AMissingFamilyFallsBackToAnInstalledJapaneseMonospaceFont)
     EXPECT_TRUE(QFontDatabase::hasFamily(fallback)) << fallback.toStdString();
     // Where a Japanese font is installed (the setup script installs one), the fallback
     // writes Japanese, so program comments show no empty boxes.
-    if (!QFontDatabase::families(QFontDatabase::Japanese).isEmpty())
+    if (!QFontDatabase::families(QFontDatabase::Japanese).isEmpty()) {
         EXPECT_TRUE(QFontDatabase::writingSystems(fallback).contains(QFontDatabase::Japanese))
             << fallback.toStdString();
+    }
     EXPECT_EQ(Platform::installedMonospaceFamily(QStringLiteral("No Such Font 123")), fallback);
 
     // An installed family stays as it is.

@@ -309,7 +309,7 @@ TEST_F(ProgramRunTest, StopStaysAtHandWhileAStartedProgramMayRun)
             // silence.
             for (int read = 0; read < 5 && cw->mConnected; ++read) {
                 cw->Cmd_ServoRead();
-                QTest::qWaitFor([&] { return cw->mRequest == 0; }, 6000);
+                (void)QTest::qWaitFor([&] { return cw->mRequest == 0; }, 6000);
             }
         } else {
             cw->Cmd_Online(false);
