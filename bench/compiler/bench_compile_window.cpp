@@ -11,7 +11,7 @@
 // Run with QT_QPA_PLATFORM=offscreen, or with xcb on a (virtual) display; add
 // --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true on a busy machine.
 
-#include "GeneratedPrograms.h"
+#include "support/BenchPrograms.h"
 #include "board/CMDModule.h"
 #include "compiler/PrgWin.h"
 #include "compiler/ProgClass.h"

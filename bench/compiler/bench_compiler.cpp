@@ -2,7 +2,7 @@
 // in the statement mix of real robot programs (mostly MOVE( lines with WAIT( between,
 // labels and jumps, assignments, conditions and comments). Reported as lines per second.
 
-#include "GeneratedPrograms.h"
+#include "support/BenchPrograms.h"
 #include "board/CMDModule.h"
 #include "compiler/ProgClass.h"
 

@@ -9,6 +9,7 @@
 //   paint itself is left out of both.
 // Run with QT_QPA_PLATFORM=offscreen.
 #include "editor/control/CustomEditField.h"
+#include "support/BenchPrograms.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -31,31 +32,9 @@ std::shared_ptr<HighlightDefinition> shippedDefinition()
     return def;
 }
 
-// About 1 MB in 16,000 lines of the usual kinds: labels, long MOVE lines, jumps, sums, waits.
-QString program()
-{
-    QString text;
-    text.reserve(1 << 20);
-    for (int i = 0; i < 16000; ++i) {
-        switch (i % 8) {
-        case 0: text += QStringLiteral(":WALK%1 ;step of the walk\r\n").arg(i); break;
-        case 1:
-        case 2:
-        case 3:
-            text += QStringLiteral("MOVE(%1,-200,0,50,-50,0,0,0,10,20,30,40,0,0,-10,-20,-30,-40,0,0,0,0,0,%2,760) ;walk\r\n").arg(100 + i % 37).arg(i % 11);
-            break;
-        case 4: text += QStringLiteral("JUMPIF(V01,>=,10,WALK%1)\r\n").arg(i); break;
-        case 5: text += QStringLiteral("V05=V01 exor V02*3\r\n"); break;
-        case 6: text += QStringLiteral("MOTORSPEED(R01,2) ;slow\r\n"); break;
-        default: text += QStringLiteral("WAIT(200)\r\n"); break;
-        }
-    }
-    return text;
-}
-
 const QString &theProgram()
 {
-    static const QString text = program();
+    static const QString text = benchprograms::megabyteProgram();
     return text;
 }
 

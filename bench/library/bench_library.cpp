@@ -7,6 +7,7 @@
 #include "library/MotionListBox.h"
 #include "library/PoseLine.h"
 #include "robotdata/QKModule.h"
+#include "support/BenchLibrary.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -21,47 +22,15 @@
 
 namespace {
 
-constexpr int kFolders = 10;
-constexpr int kMotionsPerFolder = 100;
-constexpr int kPoses = 100;
+using benchlibrary::poseLine;
 
-QByteArray poseLine(int n)
-{
-    QByteArray line = "1\tP\tpose" + QByteArray::number(n) + "\t";
-    for (int s = 0; s < 24; ++s)
-        line += QByteArray::number((n * 7 + s * 13) % 600 - 300) + "\t";
-    return line + "0.5\t";
-}
-
-// Writes the library once: kFolders folder files of kMotionsPerFolder motions each.
+// Writes the library once for the whole run.
 void writeLibrary()
 {
     static bool written = false;
-    if (written)
-        return;
+    if (!written)
+        benchlibrary::writeLibrary();
     written = true;
-    const QString folder = QKModule::MotionDataFolder();
-    QByteArray index = "000200\r\n0\r\n" + QByteArray::number(kFolders - 1) + "\r\n";
-    for (int f = 0; f < kFolders; ++f) {
-        const QByteArray id = QByteArray::number(20240101000000LL + f);
-        index += "folder" + QByteArray::number(f) + "<-- / -->" + id + "<-- / -->\r\n";
-        QByteArray text;
-        for (int m = 0; m < kMotionsPerFolder; ++m) {
-            const QByteArray motionId = QByteArray::number(20230101000000LL + f * kMotionsPerFolder + m);
-            text += "motion" + QByteArray::number(m) + "<-- / -->" + motionId + "<-- / -->1<-- / -->0<-- / --><-- / -->"
-                    + QByteArray::number(kPoses - 1) + "<-- / -->0\r\n";
-            for (int p = 0; p < kPoses; ++p)
-                text += poseLine(p) + "\r\n";
-        }
-        QSaveFile out(folder + "/" + QString::fromLatin1(id) + ".TXT");
-        out.open(QIODevice::WriteOnly);
-        out.write(text);
-        out.commit();
-    }
-    QSaveFile out(folder + "/MotionFolderList.TXT");
-    out.open(QIODevice::WriteOnly);
-    out.write(index);
-    out.commit();
 }
 
 void BM_ReadLibrary(benchmark::State &state)

@@ -10,6 +10,7 @@
 #include "motion/MotionWindow.h"
 #include "robotdata/PreferModule.h"
 #include "robotdata/QKModule.h"
+#include "support/BenchLibrary.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,47 +21,7 @@
 
 namespace {
 
-constexpr int kFolders = 10;
-constexpr int kMotionsPerFolder = 100;
-constexpr int kPoses = 100;
-
-QByteArray poseLine(int n)
-{
-    QByteArray line = "1\tP\tpose" + QByteArray::number(n) + "\t";
-    for (int s = 0; s < 24; ++s)
-        line += QByteArray::number((n * 7 + s * 13) % 600 - 300) + "\t";
-    return line + "0.5\t";
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile out(path);
-    out.open(QIODevice::WriteOnly);
-    out.write(bytes);
-    out.commit();
-}
-
-void writeLibrary()
-{
-    const QString folder = QKModule::MotionDataFolder();
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
-    QByteArray index = "000200\r\n0\r\n" + QByteArray::number(kFolders - 1) + "\r\n";
-    for (int f = 0; f < kFolders; ++f) {
-        const QByteArray id = QByteArray::number(20240101000000LL + f);
-        index += "folder" + QByteArray::number(f) + "<-- / -->" + id + "<-- / -->\r\n";
-        QByteArray text;
-        for (int m = 0; m < kMotionsPerFolder; ++m) {
-            const QByteArray motionId = QByteArray::number(20230101000000LL + f * kMotionsPerFolder + m);
-            text += "motion" + QByteArray::number(m) + "<-- / -->" + motionId + "<-- / -->1<-- / -->0<-- / --><-- / -->"
-                    + QByteArray::number(kPoses - 1) + "<-- / -->0\r\n";
-            for (int p = 0; p < kPoses; ++p)
-                text += poseLine(p) + "\r\n";
-        }
-        writeFile(folder + "/" + QString::fromLatin1(id) + ".TXT", text);
-    }
-    writeFile(folder + "/MotionFolderList.TXT", index);
-}
+using benchlibrary::writeLibrary;
 
 // Arg 0: closed as opened; arg 1: one motion of a folder not shown renamed first.
 void BM_CloseMotionEditor(benchmark::State &state)
