@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
 #include <array>
 #include <cstring>
 
@@ -112,7 +114,15 @@ Picture loadFile(Id id)
     const QString dir = folder();
     if (dir.isEmpty())
         return {};
-    QImage image(QDir(dir).filePath(QString::fromUtf8(kNames[id].file)));
+    const QString path = QDir(dir).filePath(QString::fromUtf8(kNames[id].file));
+    // Read first as the format the name says: a reader left to find the format itself
+    // loads every image-format plug-in to ask it. A file in another format than its name
+    // says is still read, by its contents.
+    QImageReader reader(path, QFileInfo(path).suffix().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    QImage image = reader.read();
+    if (image.isNull())
+        image = QImage(path);
     if (image.isNull())
         return {};
     return std::make_shared<const QImage>(std::move(image));

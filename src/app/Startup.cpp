@@ -6,6 +6,7 @@
 
 #include "app/AboutWindow.h"
 #include "app/App.h"
+#include "app/AppStyle.h"
 #include "app/FileTypes1.h"
 #include "app/LocalizeModule.h"
 #include "app/MenuBar1.h"
@@ -61,6 +62,7 @@ void registerWindows()
 
 void _EarlyStartup()
 {
+    AppStyle::install();
     FileTypes1::_Initialize();
     // Every window shows the program's icon: the robot head of the logo.
     if (Resources::Picture logo = Resources::ZorvaneLogo())

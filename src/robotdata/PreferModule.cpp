@@ -81,8 +81,10 @@ QString (*const kKind0Names[kPresetSlots])() = {
     LocalizeModule::k上肢と体幹,    LocalizeModule::k下肢と体幹,     LocalizeModule::k上肢と体幹の回旋,
     LocalizeModule::k下肢と体幹の回旋, LocalizeModule::k全身};
 
-// "Osaka", a minus sign and the two kanji of "monospaced", in Shift_JIS.
-const QByteArray kDefaultFontShiftJis("\x4F\x73\x61\x6B\x61\x81\x7C\x93\x99\x95\x9D");
+// "Osaka", a minus sign and the two kanji of "monospaced": the Shift_JIS name
+// 4F 73 61 6B 61 81 7C 93 99 95 9D, written here already in UTF-8 so that a first run
+// does not open the Shift_JIS converter just for this default.
+const QByteArray kDefaultFont("Osaka\u2212\u7B49\u5E45");
 
 const char *const kPresetKeys[kPresetKinds] = {"TeachingPriset", "TorquePriset", "AdjustPriset", "HomePriset"};
 const char *const kPresetNameKeys[kPresetKinds] = {"TeachingPrisetName", "TorquePrisetName", "AdjustPrisetName",
@@ -337,7 +339,7 @@ void installDefaults()
             gTeachingPrisetName[kind][slot] = QByteArray::number(slot) + kinds[kind - 1].nameSuffix;
         }
     }
-    gProgEditTextFont = ToUTF8(kDefaultFontShiftJis);
+    gProgEditTextFont = kDefaultFont;
     gProgEditTextSize = 12;
     gProgEditPrintSize = 12;
     gProgEditTextColor = QColor::fromRgb(0x000000);

@@ -17,6 +17,7 @@ HighlightDefinition::HighlightDefinition()
     whitespace->EntryRegEx(HighlightContext::kWhitespacePattern);
     whitespace->Name(HighlightContext::kWhitespaceName);
     addContext(whitespace);
+    joinedPatternsRead();
 }
 
 // ---- model ----
@@ -59,9 +60,10 @@ void HighlightDefinition::addContext(const HighlightContextPtr &context)
         searchPattern += QLatin1Char('|');
     searchPattern += QLatin1Char('(') + pattern + QLatin1Char(')');
     fixSubExpressionCount(pattern);
-    mContextRegex.SearchPattern(searchPattern);
+    // Checked and compiled once the definition is whole (joinedPatternsRead): compiling the
+    // alternation again for every context made reading a definition quadratic.
+    mContextRegex.SearchPatternUnchecked(searchPattern);
     mContextPatterns << pattern;
-    mContextDirect = PatternScanner(mContextPatterns);
     std::lock_guard<std::mutex> lock(mScanMemoLock);
     mScanMemo = ScanMemo();
 }
@@ -415,8 +417,13 @@ void HighlightDefinition::addSymbol(const std::shared_ptr<SymbolsDefinition> &sy
         symbolPattern += QLatin1Char('|');
     symbolPattern += QLatin1Char('(') + symbol->EntryRegex() + QLatin1Char(')');
     fixSymbolCount(symbol->EntryRegex());
-    mSymbolRegex.SearchPattern(symbolPattern);
+    mSymbolRegex.SearchPatternUnchecked(symbolPattern);
     mSymbolPatterns << symbol->EntryRegex();
+}
+
+void HighlightDefinition::joinedPatternsRead()
+{
+    mContextDirect = PatternScanner(mContextPatterns);
     mSymbolDirect = PatternScanner(mSymbolPatterns);
 }
 
@@ -592,8 +599,22 @@ bool HighlightDefinition::LoadFromXmlText(const QString &text)
             return false;
         if (leadingNumber(root.attribute("version")) > 1.3)
             return false;
-        for (const auto &child : root.children)
-            readRootChild(*child);
+        bool read = true;
+        try {
+            for (const auto &child : root.children)
+                readRootChild(*child);
+        } catch (const XmlTree::ReadError &) {
+            read = false;
+        } catch (const RegExError &) {
+            read = false;
+        }
+        // What was read before a failure stays usable.
+        joinedPatternsRead();
+        if (!read)
+            return false;
+        // A bad part can make the alternation of all parts one the engine rejects.
+        mContextRegex.checkPattern();
+        mSymbolRegex.checkPattern();
         return true;
     } catch (const XmlTree::ReadError &) {
         return false;

@@ -91,6 +91,8 @@ public:
 private:
     void addContext(const HighlightContextPtr &context);
     void addSymbol(const std::shared_ptr<SymbolsDefinition> &symbol);
+    // Makes the direct scanners of the joined patterns once the definition is read.
+    void joinedPatternsRead();
     void fixSubExpressionCount(const QString &pattern);
     void fixSymbolCount(const QString &pattern);
     static QString bool2YN(bool value);

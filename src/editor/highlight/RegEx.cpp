@@ -27,6 +27,12 @@ void RegEx::SearchPattern(const QString &pattern)
     mRegex = regex;
 }
 
+void RegEx::SearchPatternUnchecked(const QString &pattern)
+{
+    mPattern = pattern;
+    mRegex = QRegularExpression(pattern, optionsFor(mCaseSensitive, mDotMatchAll));
+}
+
 void RegEx::DotMatchAll(bool value)
 {
     mDotMatchAll = value;

@@ -27,6 +27,11 @@ public:
     const QString &SearchPattern() const { return mPattern; }
     // Throws RegExError when the engine rejects the pattern (the old pattern stays).
     void SearchPattern(const QString &pattern);
+    // Takes the pattern without compiling it; checkPattern() then tells whether the engine
+    // accepts it. For a pattern built up in steps, checked once it is whole.
+    void SearchPatternUnchecked(const QString &pattern);
+    // Throws RegExError when the engine rejects the current pattern.
+    void checkPattern() const { validate(mRegex); }
 
     bool DotMatchAll() const { return mDotMatchAll; }
     void DotMatchAll(bool value);

@@ -246,6 +246,32 @@ TEST(HighlightDefinitionXml, ValueFormsAreReadLeniently)
     }
 }
 
+TEST(HighlightDefinitionXml, APatternTheEngineRejectsFailsTheRead)
+{
+    const QString contexts = QStringLiteral("<highlightDefinition><name>P</name>%1<contexts>%2</contexts></highlightDefinition>");
+    const struct {
+        const char *where, *outside, *inside;
+    } cases[] = {
+        {"a context's entry pattern", "", "<highlightContext name=\"C\"><entryRegEx>(</entryRegEx></highlightContext>"},
+        {"one of a context's patterns", "",
+         "<highlightContext name=\"C\"><regExes><string>[a</string></regExes></highlightContext>"},
+        {"a later context's pattern", "",
+         "<highlightContext name=\"A\"><entryRegEx>a</entryRegEx></highlightContext>"
+         "<highlightContext name=\"B\"><entryRegEx>b)</entryRegEx></highlightContext>"},
+        {"a symbol's pattern", "<symbols><symbol type=\"L\"><entryRegEx>:(</entryRegEx></symbol></symbols>", ""},
+        {"a block marker", "<blockStartMarker>(</blockStartMarker>", ""},
+    };
+    for (const auto &c : cases) {
+        HighlightDefinition def;
+        EXPECT_FALSE(def.LoadFromXmlText(contexts.arg(QString::fromUtf8(c.outside), QString::fromUtf8(c.inside))))
+            << c.where;
+    }
+    // The same shapes with patterns the engine takes are read.
+    load(contexts.arg(QStringLiteral("<symbols><symbol type=\"L\"><entryRegEx>:(a)</entryRegEx></symbol></symbols>"),
+                      QStringLiteral("<highlightContext name=\"A\"><entryRegEx>a</entryRegEx></highlightContext>"
+                                     "<highlightContext name=\"B\"><regExes><string>[b]</string></regExes></highlightContext>")));
+}
+
 TEST(HighlightDefinitionXml, DocumentOrderDecidesWhatReceivesThePlaceholders)
 {
     auto def = load(QStringLiteral("<highlightDefinition><contexts><highlightContext name=\"A\"><entryRegEx>a</entryRegEx></highlightContext>"
