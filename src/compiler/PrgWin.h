@@ -71,7 +71,7 @@ private:
     PrgWin();
     void MsgEF_Open();
     void progressed();
-    void showProgress(bool withBar);
+    void showProgress(bool paint);
 
     QProgressBar *mPb = nullptr;
     QLabel *mMsgEF = nullptr;
