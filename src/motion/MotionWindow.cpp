@@ -375,12 +375,8 @@ void MotionWindow::tellUnsaved()
     Platform::tellUnsaved(QStringLiteral("The motion library"), files, this);
 }
 
-void MotionWindow::Event_Close()
+bool MotionWindow::saveForClose()
 {
-    if (mClosed)
-        return;
-    mClosed = true;
-    mWaitOnlineTimer->stop();
     mMotionReorderTimer->stop();
     // A folder order dragged a moment ago is written too.
     if (mFolderReorderTimer->isActive()) {
@@ -399,8 +395,24 @@ void MotionWindow::Event_Close()
         }
     }
     // Nothing changed since the library was last read or written leaves its files alone.
-    if (mData && !mData->Written())
-        mData->DataWrite();
+    if (!mData || mData->Written() || mData->DataWrite())
+        return true;
+    // The library lives with this window: what could not be written is lost when it closes.
+    // A file left unread at opening is never written and was told then.
+    QList<Platform::UnsavedFile> lost;
+    for (const Platform::UnsavedFile &file : std::exchange(mData->mUnsaved, {})) {
+        if (file.reason != LibraryFile::unreadReason())
+            lost.append(file);
+    }
+    return lost.isEmpty() || Platform::confirmCloseUnsaved(QStringLiteral("The motion library"), lost, this);
+}
+
+void MotionWindow::Event_Close()
+{
+    if (mClosed)
+        return;
+    mClosed = true;
+    mWaitOnlineTimer->stop();
     if (QKModule::gMw == this)
         QKModule::gMw = nullptr;
     if (QKModule::gPw)
@@ -411,6 +423,10 @@ void MotionWindow::Event_Close()
 
 void MotionWindow::closeEvent(QCloseEvent *e)
 {
+    if (!mClosed && !saveForClose()) {
+        e->ignore();
+        return;
+    }
     Event_Close();
     QMainWindow::closeEvent(e);
 }

@@ -123,6 +123,9 @@ public:
     void Event_EnableMenuItems();
     void Event_Open();
     void Event_Close();
+    // Writes what changed in the library before the window closes. False when it could not
+    // be written and the user keeps the window open.
+    bool saveForClose();
 
     // ---- menu handlers ----
     bool _FileClose_Action();

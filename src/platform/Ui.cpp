@@ -48,14 +48,15 @@ namespace {
 ConfirmHook gConfirmHook;
 } // namespace
 
-bool confirm(const QString &text, const QString &actionText, const QString &cancelText, QWidget *parent)
+bool confirm(const QString &text, const QString &actionText, const QString &cancelText, QWidget *parent,
+             bool cancelIsDefault)
 {
     if (gConfirmHook)
         return gConfirmHook(text);
     QMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::NoButton, parent);
     QPushButton *action = box.addButton(actionText, QMessageBox::AcceptRole);
     QPushButton *cancel = box.addButton(cancelText, QMessageBox::RejectRole);
-    box.setDefaultButton(action);
+    box.setDefaultButton(cancelIsDefault ? cancel : action);
     box.setEscapeButton(cancel);
     box.exec();
     return box.clickedButton() != cancel;
@@ -80,7 +81,8 @@ struct Notice {
 QList<Notice> gNotices;
 bool gTelling = false;
 
-QString unsavedText(const QString &what, const QList<UnsavedFile> &files)
+// "<what> could not be saved.", each file with the system's reason, then the closing words.
+QString unsavedText(const QString &what, const QList<UnsavedFile> &files, const QString &closing)
 {
     QString text = QStringLiteral("%1 could not be saved.\n").arg(what);
     for (qsizetype i = 0; i < files.size() && i < kFilesNamed; ++i) {
@@ -90,9 +92,7 @@ QString unsavedText(const QString &what, const QList<UnsavedFile> &files)
     }
     if (files.size() > kFilesNamed)
         text += QStringLiteral("\n... and %1 more files.").arg(files.size() - kFilesNamed);
-    text += QStringLiteral("\n\nWhat you changed stays in the program while it runs, and saving is tried again "
-                           "at your next change.");
-    return text;
+    return text + QStringLiteral("\n\n") + closing;
 }
 } // namespace
 
@@ -101,7 +101,10 @@ void tellUnsaved(const QString &what, const QList<UnsavedFile> &files, QWidget *
     const QList<UnsavedFile> fresh = takeUntold(files);
     if (fresh.isEmpty())
         return;
-    gNotices.append({unsavedText(what, fresh), parent});
+    gNotices.append({unsavedText(what, fresh,
+                                 QStringLiteral("What you changed stays in the program while it runs, and saving is "
+                                                "tried again at your next change.")),
+                     parent});
     // A failure met while a message is up (its event loop runs the timers that save) joins
     // the queue instead of opening a box over the box.
     if (gTelling)
@@ -116,6 +119,18 @@ void tellUnsaved(const QString &what, const QList<UnsavedFile> &files, QWidget *
         message(notice.text, notice.parent);
     }
     gTelling = false;
+}
+
+} // namespace Platform
+
+namespace Platform {
+
+bool confirmCloseUnsaved(const QString &what, const QList<UnsavedFile> &files, QWidget *parent)
+{
+    takeUntold(files);  // told now
+    const QString text = unsavedText(what, files,
+                                     QStringLiteral("If the window closes now, what was not saved is lost."));
+    return confirm(text, QStringLiteral("Close Anyway"), QStringLiteral("Cancel"), parent, true);
 }
 
 } // namespace Platform

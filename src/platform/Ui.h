@@ -24,8 +24,9 @@ void setMessageHook(MessageHook hook);
 namespace Platform {
 
 // A caution question with an action button and a cancel button; true unless cancelled.
+// Return presses the action button, or Cancel where the action would lose the user's work.
 bool confirm(const QString &text, const QString &actionText, const QString &cancelText,
-             QWidget *parent = nullptr);
+             QWidget *parent = nullptr, bool cancelIsDefault = false);
 using ConfirmHook = std::function<bool(const QString &)>;
 void setConfirmHook(ConfirmHook hook);
 
@@ -39,5 +40,14 @@ namespace Platform {
 // and nothing shows when none is left. A failure while the message is up waits for it and
 // follows in one message of its own.
 void tellUnsaved(const QString &what, const QList<UnsavedFile> &files, QWidget *parent = nullptr);
+
+} // namespace Platform
+
+namespace Platform {
+
+// Asked when a window is about to close with these files of `what` not saved: names each
+// file and the system's reason and says what closing loses. True for "Close Anyway", false
+// for Cancel (the default). The files count as told afterwards.
+bool confirmCloseUnsaved(const QString &what, const QList<UnsavedFile> &files, QWidget *parent = nullptr);
 
 } // namespace Platform

@@ -292,4 +292,44 @@ TEST_F(WriteBackTest, ASaveTheDiskRefusedIsMadeAtClose)
     EXPECT_EQ(messages.size(), 1);
 }
 
+// The library lives with the window: closing while its files still cannot be written asks
+// first. Cancel keeps the window and what is in it; Close Anyway leaves the files as they were.
+TEST_F(WriteBackTest, ClosingWhileTheDiskStillRefusesAsksBeforeTheChangesAreLost)
+{
+    for (const bool closeAnyway : {false, true}) {
+        SCOPED_TRACE(closeAnyway ? "close anyway" : "cancel");
+        openTwoFolders();
+        const QByteArray folderBefore = readFile(motionFile("1"));
+        messages.clear();
+        questions.clear();
+        {
+            FileSizeLimit full(16);
+            w->MotionAddBtn_Action();
+            settle();
+            ASSERT_EQ(messages.size(), 1);
+            confirmAnswer = closeAnyway;
+            closeWindow();
+            ASSERT_EQ(questions.size(), 1);
+            EXPECT_TRUE(questions[0].contains(QDir::toNativeSeparators(indexFile()) + QStringLiteral("\u201D: ")
+                                              + qt_error_string(EFBIG)))
+                << questions[0].toStdString();
+            EXPECT_TRUE(questions[0].contains(QStringLiteral("what was not saved is lost")));
+            EXPECT_EQ(readFile(motionFile("1")), folderBefore);
+            EXPECT_EQ(bool(w), !closeAnyway);
+        }
+        if (!closeAnyway) {
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_EQ(column(1), (QStringList{"one", "Zmotion0000"}));
+            // With room again the close writes it all and asks nothing.
+            closeWindow();
+            EXPECT_FALSE(w);
+            EXPECT_TRUE(readFile(motionFile("1")).contains("Zmotion0000<"));
+        }
+        EXPECT_EQ(questions.size(), 1);
+        // The library was told about once; a settings file refused on the way out is its own.
+        EXPECT_EQ(messages.filter(QStringLiteral("The motion library")).size(), 1);
+        confirmAnswer = true;
+    }
+}
+
 } // namespace
