@@ -74,7 +74,7 @@ TEST_F(ProgramEditorEventsTest, SelectionReadOutShowsLineColumnAndLength)
         int line, column, length;
         QString shown;
     } cases[] = {
-        {11, 4, 7, "12:4 (7)"},
+        {11, 3, 7, "12:3 (7)"},  // up to the line end (a selection never ends inside CR LF)
         {11, 4, 0, "12:4"},
         {0, 0, 0, "1:0"},
         {2, 0, 12, "3:0 (12)"},  // runs over the line end

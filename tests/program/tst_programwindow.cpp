@@ -461,6 +461,34 @@ TEST_F(ProgramWindowTest, SavingANewProgramMakesAShiftJisFileAndARow)
     EXPECT_TRUE(prompts.isEmpty());
 }
 
+// Backspace and Delete over the CR LF line ends of a new program, typed as a user does, and
+// what the saved file then holds.
+TEST_F(ProgramWindowTest, KeysJoinAndSplitCrLfLinesWholeInTheSavedFile)
+{
+    open();
+    auto press = [&](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(w->TestField(), k, m); };
+    typeText("HOMEPOS");
+    press(Qt::Key_Return);
+    press(Qt::Key_Return);
+    press(Qt::Key_Backspace);  // the empty line goes, not half its line end
+    typeText("WAIT(1)");
+    EXPECT_EQ(w->TestField()->Text(), "HOMEPOS\r\nWAIT(1)");
+    press(Qt::Key_Left, Qt::ControlModifier);
+    press(Qt::Key_Left);
+    press(Qt::Key_Delete);  // joins the two lines
+    EXPECT_EQ(w->TestField()->Text(), "HOMEPOSWAIT(1)");
+    press(Qt::Key_Return);
+    press(Qt::Key_Return);
+    press(Qt::Key_Backspace);
+    press(Qt::Key_Backspace);
+    EXPECT_EQ(w->TestField()->Text(), "HOMEPOSWAIT(1)");
+    press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->mSaveItem->isEnabled(); }, 5000));
+    w->ttb()->SaveItem->trigger();
+    ASSERT_FALSE(w->mFile.isEmpty());
+    EXPECT_EQ(readFile(w->mFile), QByteArray("HOMEPOS\r\nWAIT(1)"));
+}
+
 TEST_F(ProgramWindowTest, AFailedSaveIsReportedAndKeepsTheEdits)
 {
     open();

@@ -445,6 +445,13 @@ int32_t CustomEditField::caretDesiredColumn()
 
 // ---------------------------------------------------------------- selection
 
+bool CustomEditField::insideLineEnd(int32_t offset)
+{
+    const GapBuffer &text = TextStorage();
+    return offset > 0 && offset < text.Length() && text.charAt(offset - 1) == QLatin1Char('\r') &&
+           text.charAt(offset) == QLatin1Char('\n');
+}
+
 void CustomEditField::changeSelection(int32_t start, int32_t length, bool dblClick)
 {
     if (start == mSelStart && length == mSelLength)
@@ -490,14 +497,23 @@ void CustomEditField::changeSelection(int32_t start, int32_t length, bool dblCli
         }
     }
 
-    // Never leave an end between the parts of a line end.
+    // Never leave an end between the parts of a line end: what is typed there, or a selection
+    // ending there, would split a CR LF in two. A start that moves keeps the selection's end.
     if (L && start > L->Offset() + L->Length() - L->delimiterLength) {
+        const int32_t end = start + length;
         start = start > mSelStart ? L->Offset() + L->Length() : L->Offset() + L->Length() - L->delimiterLength;
         start = std::min(start, textLength);
+        if (length > 0)
+            length = std::max(0, end - start);
         if (start + length > textLength)
             length = textLength - start;
         n = lm.getLineNumberForOffset(start, 0);
         L = lm.getLine(n);
+    }
+    if (length > 0 && insideLineEnd(start + length)) {
+        // The end goes over the whole line end when it grows, and back before it otherwise.
+        const int32_t end = start + length;
+        length = end > mSelStart + mSelLength ? length + 1 : length - 1;
     }
 
     TextPlaceholderPtr selectedPlaceholder;

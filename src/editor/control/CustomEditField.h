@@ -408,6 +408,8 @@ protected:
     void checkBracketAt(int32_t offset);
     int32_t lineStartOf(int32_t offset);
     int32_t lineTextEndOf(int32_t offset);
+    // True when offset stands between the CR and the LF of one line end.
+    bool insideLineEnd(int32_t offset);
     void moveCaretLeft(bool commandKey);
     void moveCaretRight(bool commandKey);
     void moveCaretUp(bool optionKey, bool commandKey);

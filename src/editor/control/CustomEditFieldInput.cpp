@@ -59,6 +59,26 @@ QString keyString(const QKeyEvent &event)
     return event.text();
 }
 
+// Every line end of text (CR LF, a lone CR, a lone LF) becomes delimiter.
+QString withLineEnds(const QString &text, const QString &delimiter)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r')) {
+            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            out += delimiter;
+        } else if (c == QLatin1Char('\n')) {
+            out += delimiter;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- scanners
@@ -221,10 +241,13 @@ bool CustomEditField::HandleKeyDown(const QString &key)
         CurrentEventID = Ticks();
     typing = true;
 
+    // A composed text may hold line ends of its own: they become the document's, as Return does.
+    const bool hasLineEnd = key.contains(QLatin1Char('\r')) || key.contains(QLatin1Char('\n'));
+    const QString typed = hasLineEnd ? withLineEnds(key, LineDelimiter()) : key;
     if (SelLength() > 0) {
-        private_replace(SelStart(), SelLength(), key, true, -1, false, false);
+        private_replace(SelStart(), SelLength(), typed, true, -1, false, false);
     } else {
-        QString text = key;
+        QString text = typed;
         bool closed = false;
         if (AutoCloseBrackets && text.size() == 1 && kOpening.contains(text)) {
             text += kClosing.at(kOpening.indexOf(text));
@@ -295,8 +318,14 @@ void CustomEditField::DeleteChars(bool forward)
             }
         }
     }
-    const int32_t start = forward ? SelStart() : SelStart() - count;
-    private_remove(start, count, !forward);
+    int32_t start = forward ? SelStart() : SelStart() - count;
+    int32_t end = start + count;
+    // A CR LF line end is one line end: it goes whole or not at all.
+    if (insideLineEnd(start))
+        --start;
+    if (insideLineEnd(end))
+        ++end;
+    private_remove(start, end - start, !forward);
 }
 
 // ---------------------------------------------------------------- focus
@@ -454,22 +483,7 @@ QString CustomEditField::lineEndsToDocument(const QString &text)
             s += text.at(i);
         }
     }
-    const QString delimiter = LineDelimiter();
-    QString out;
-    out.reserve(s.size());
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const QChar c = s.at(i);
-        if (c == QLatin1Char('\r')) {
-            if (i + 1 < s.size() && s.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            out += delimiter;
-        } else if (c == QLatin1Char('\n')) {
-            out += delimiter;
-        } else {
-            out += c;
-        }
-    }
-    return out;
+    return withLineEnds(s, LineDelimiter());
 }
 
 void CustomEditField::Copy()
