@@ -864,11 +864,12 @@ void CustomEditField::Event_DropObject(const QMimeData *item, int)
 {
     if (!item || !item->hasText())
         return;
-    const QString text = item->text();
     CurrentEventID = Ticks();
     mIgnorerepaint = true;
     // A move only when this very control's drag is still under way.
     const bool isMove = DragSource == this && DragTextSelection.has_value();
+    // Text from elsewhere takes the document's line ends, as a paste does.
+    const QString text = isMove ? item->text() : lineEndsToDocument(item->text());
     const int32_t off = isMove ? DragTextSelection->Offset() : 0;
     const int32_t len = isMove ? DragTextSelection->Length() : 0;
     DragTextPos = std::clamp(DragTextPos, 0, TextLength());

@@ -97,6 +97,23 @@ TEST_F(DropTest, AnOldDragOfThisControlNeverTurnsAForeignDropIntoAMove)
     EXPECT_FALSE(field->DragTextSelection.has_value());
 }
 
+TEST_F(DropTest, ForeignTextTakesTheDocumentsLineEnds)
+{
+    const struct {
+        const char *dropped, *want;
+    } cases[] = {
+        {"A\nB", "x\r\nA\r\nB\r\ny"},
+        {"A\rB", "x\r\nA\r\nB\r\ny"},
+        {"A\r\nB\n", "x\r\nA\r\nB\r\n\r\ny"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.dropped);
+        field->Text("x\r\n\r\ny");
+        dropAt(3, QString::fromLatin1(c.dropped));
+        EXPECT_EQ(field->Text(), QString::fromLatin1(c.want));
+    }
+}
+
 TEST_F(DropTest, DataWithoutTextDoesNothing)
 {
     field->Text("abc");
