@@ -20,6 +20,7 @@
 #include "editor/find/SuggestionWindow.h"
 #include "editor/highlight/TQMBModule.h"
 #include "platform/Speech.h"
+#include "platform/Ui.h"
 #include "motion/MotionWindow.h"
 #include "pose/PoseWindow.h"
 #include "program/ProgramWindow.h"
@@ -30,8 +31,13 @@
 #include "status/StatusWindow.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
+#include <QLockFile>
 #include <QPixmap>
+
+#include <cstdio>
+#include <memory>
 
 bool App::Event_Open()
 {
@@ -84,8 +90,44 @@ void _MakeDefaultView()
     ControllerWindow::instance()->show();
 }
 
+bool takeDataFolder()
+{
+    // Held until the process ends, so that what windows write while they go down is still
+    // this copy's alone.
+    static std::unique_ptr<QLockFile> held;
+    if (held)
+        return true;
+    const QString folder = PreferModule::AppPrefFolder();
+    auto lock = std::make_unique<QLockFile>(QDir(folder).filePath(QStringLiteral("Zorvane.lock")));
+    // Only a copy that is still running holds the folder, however long it has run; the lock
+    // of a copy that crashed names a process that is gone and is taken over.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+        held = std::move(lock);
+        return true;
+    }
+    if (lock->error() != QLockFile::LockFailedError) {
+        // A folder where no lock can be made (read-only, full) is no reason to refuse to
+        // start: the program tells about each file it cannot write there.
+        return true;
+    }
+    const QString text = QStringLiteral(
+        "Zorvane is already running with the files in \"%1\". Use the copy that is open; "
+        "this one ends now so that the two cannot overwrite each other's changes.")
+                             .arg(QDir::toNativeSeparators(folder));
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    // Where there is no screen, nobody could close the box and this copy would never end.
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+        Platform::message(text);
+    return false;
+}
+
 int run(QApplication &app)
 {
+    // Before anything reads a file to change it or writes one.
+    if (!takeDataFolder())
+        return 1;
     _EarlyStartup();
     if (!App::instance()->Event_Open())
         return 1;

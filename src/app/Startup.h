@@ -10,6 +10,9 @@ void _EarlyStartup();
 void registerWindows();
 // Shows the controller window (creating it unless the preferences step already has).
 void _MakeDefaultView();
+// Makes this copy the only one using the data folder (a lock in it). False, after telling
+// the user, when another copy that is still running has it.
+bool takeDataFolder();
 // The whole start-up, then the event loop; the process's exit code.
 int run(QApplication &app);
 

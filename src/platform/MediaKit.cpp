@@ -5,9 +5,14 @@
 #include <QFileInfo>
 #include <QLibrary>
 
+#include <memory>
+
 namespace {
 
 struct Loaded {
+    // Never unloaded: the kit's objects and code must outlive every caller, static ones
+    // included. Held here rather than dropped so that a leak check sees it is still in use.
+    QLibrary *library = nullptr;
     MediaKit *kit = nullptr;
     QString error;
 };
@@ -34,8 +39,7 @@ Loaded load()
         loaded.error = failed.arg(QStringLiteral("%1 is missing.").arg(QDir::toNativeSeparators(path)));
         return loaded;
     }
-    // Kept for the whole run: the kit's objects and code must outlive every caller.
-    auto *library = new QLibrary(path);
+    auto library = std::make_unique<QLibrary>(path);
     if (!library->load()) {
         loaded.error = failed.arg(library->errorString());
         return loaded;
@@ -45,6 +49,7 @@ Loaded load()
         loaded.error = failed.arg(library->errorString());
         return loaded;
     }
+    loaded.library = library.release();
     loaded.kit = make();
     if (!loaded.kit)
         loaded.error = failed.arg(QStringLiteral("the module gave nothing"));

@@ -1,9 +1,11 @@
 #include "platform/SoundFile.h"
 
 #include "platform/MediaKit.h"
+#include "platform/WholeFile.h"
 
+#include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
@@ -75,9 +77,12 @@ QByteArray extended80(double value)
 
 bool saveWhole(const QString &path, const QByteArray &bytes, Error *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        fail(error, -1, file.errorString());
+    // A full disk keeps the old file and says so, rather than leaving an empty one.
+    QString reason;
+    if (!Platform::writeWholeFile(path, bytes, &reason)) {
+        fail(error, -1,
+             QStringLiteral("The sound file \"%1\" cannot be saved: %2")
+                 .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), reason));
         return false;
     }
     return true;

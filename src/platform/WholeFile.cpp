@@ -38,11 +38,11 @@ QString keepAside(const QString &path)
     return QFile::rename(path, bad) ? bad : QString();
 }
 
-bool writeWholeFile(QSaveFile &file, QByteArrayView bytes, QString *reason)
+bool writeWholeFile(QSaveFile &file, const NextPiece &next, QString *reason)
 {
-    const auto fail = [&] {
+    const auto fail = [&](const QString &why) {
         if (reason)
-            *reason = file.errorString();
+            *reason = why;
         // Dropping the copy written so far; the old file is not touched.
         file.cancelWriting();
         file.commit();
@@ -51,16 +51,24 @@ bool writeWholeFile(QSaveFile &file, QByteArrayView bytes, QString *reason)
     // Unbuffered, so a short write shows in write()'s own result rather than in a flush
     // that commit() would not report.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return fail();
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const qint64 n = file.write(bytes.data() + done, bytes.size() - done);
-        if (n <= 0)
-            return fail();
-        done += n;
+        return fail(file.errorString());
+    for (;;) {
+        QByteArray piece;
+        QString why;
+        if (!next(piece, why))
+            return fail(why);
+        if (piece.isEmpty())
+            break;
+        qsizetype done = 0;
+        while (done < piece.size()) {
+            const qint64 n = file.write(piece.constData() + done, piece.size() - done);
+            if (n <= 0)
+                return fail(file.errorString());
+            done += n;
+        }
     }
     if (!file.flush())
-        return fail();
+        return fail(file.errorString());
     if (!file.commit()) {
         if (reason)
             *reason = file.errorString();
@@ -68,6 +76,21 @@ bool writeWholeFile(QSaveFile &file, QByteArrayView bytes, QString *reason)
     }
     gToldUnsaved.remove(fileKey(file.fileName()));
     return true;
+}
+
+bool writeWholeFile(QSaveFile &file, QByteArrayView bytes, QString *reason)
+{
+    bool given = false;
+    return writeWholeFile(
+        file,
+        [&](QByteArray &piece, QString &) {
+            // The caller's bytes as they are, without a copy.
+            if (!given && !bytes.isEmpty())
+                piece = QByteArray::fromRawData(bytes.data(), bytes.size());
+            given = true;
+            return true;
+        },
+        reason);
 }
 
 bool writeWholeFile(const QString &path, QByteArrayView bytes, QString *reason)

@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <functional>
 
 class QSaveFile;
 
@@ -17,6 +18,12 @@ bool writeWholeFile(const QString &path, QByteArrayView bytes, QString *reason =
 
 // The same through a save file the caller made (its name already set, not yet open).
 bool writeWholeFile(QSaveFile &file, QByteArrayView bytes, QString *reason = nullptr);
+
+// The same for bytes that come in pieces (a copy of a large file): next gives each piece in
+// turn and an empty one at the end, or returns false with its own reason (a source that
+// cannot be read), which then fails the write as a refused write does.
+using NextPiece = std::function<bool(QByteArray &piece, QString &reason)>;
+bool writeWholeFile(QSaveFile &file, const NextPiece &next, QString *reason = nullptr);
 
 // Moves a file that could not be read out of the way as "<name>.bad" (".bad2", ... when
 // that is taken), so that what is written in its place next does not destroy it. The new

@@ -23,10 +23,11 @@ public:
     QString mFile;        // full path of the program text file
     QStringList mData;    // kept empty
 
+    // Kept as the list file holds them (see cleanField), whatever they were set from.
     QString DisplayName() const { return mDisplayName; }
-    void DisplayName(const QString &name) { mDisplayName = name; }
+    void DisplayName(const QString &name) { mDisplayName = cleanField(name); }
     QString Note() const { return mNote; }
-    void Note(const QString &note) { mNote = note; }
+    void Note(const QString &note) { mNote = cleanField(note); }
     QString Home() const { return mHome ? QStringLiteral("1") : QStringLiteral("0"); }
     void Home(const QString &text);
 
@@ -42,8 +43,8 @@ public:
     QString ModificationDate() const;
     QString ModificationTime() const;
 
-    // What a name or note may hold in the list file: line breaks become blanks and the
-    // separator is broken up.
+    // What a name or note may hold in the list file: line breaks and other control
+    // characters become blanks and the separator is broken up.
     static QString cleanField(const QString &text);
 
 private:

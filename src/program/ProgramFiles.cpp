@@ -107,8 +107,10 @@ QString oneLine(const QString &text)
 {
     QString s = text;
     s.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    s.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    s.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    for (QChar &c : s) {
+        if (c.unicode() < 0x20)
+            c = QLatin1Char(' ');
+    }
     return s;
 }
 

@@ -181,21 +181,27 @@ bool ProgramWindow::DoTransListWrite()
 {
     const QString file = cardListPath();
     if (!mTransListKept.isEmpty() && file == mTransListKept) {
-        showError(tr("The transfer list \"%1\" could not be read, so this change is not saved in it; the file is "
-                     "left as it is.")
-                      .arg(QDir::toNativeSeparators(file)));
+        // Written at every change of the list: one message, not one per edit.
+        const QString why = tr("it could not be read");
+        if (!Platform::takeUntold({{file, why}}).isEmpty()) {
+            showError(tr("The transfer list \"%1\" could not be read, so the changes are not saved in it; the "
+                         "file is left as it is.")
+                          .arg(QDir::toNativeSeparators(file)));
+        }
         return false;
     }
-    return DoTransListWrite(file);
+    return DoTransListWrite(file, true);
 }
 
-bool ProgramWindow::DoTransListWrite(const QString &file)
+bool ProgramWindow::DoTransListWrite(const QString &file, bool tellOnce)
 {
     QString reason;
     if (!Platform::writeWholeFile(file, TransferList::encode(mTlb->rows()), &reason)) {
-        showError(tr("The transfer list \"%1\" cannot be saved: %2\nThe file keeps the list as it was before this "
-                     "change.")
-                      .arg(QDir::toNativeSeparators(file), reason));
+        if (!tellOnce || !Platform::takeUntold({{file, reason}}).isEmpty()) {
+            showError(tr("The transfer list \"%1\" cannot be saved: %2\nThe file keeps the list as it was before "
+                         "this change; the changes since are lost at the next start unless a later save succeeds.")
+                          .arg(QDir::toNativeSeparators(file), reason));
+        }
         return false;
     }
     return true;
@@ -217,6 +223,8 @@ void ProgramWindow::DoTransListRead()
         const QString bad = moveAside ? Platform::keepAside(path) : QString();
         if (bad.isEmpty()) {
             mTransListKept = path;
+            // Told here; the changes refused later are not told again one by one.
+            Platform::takeUntold({{path, why}});
             showError(tr("%1\nThe file is left as it is, and changes to the list of micro SD #%2 are not saved.")
                           .arg(why)
                           .arg(PreferModule::gSDCardNum));
@@ -256,7 +264,7 @@ bool ProgramWindow::DoTransChangeSD()
     if (chosen != PreferModule::gSDCardNum) {
         // The shown rows are replaced by the other card's: they must be in their file first
         // (a list that could not be read takes no changes and has been said so).
-        if (cardListPath() != mTransListKept && !DoTransListWrite())
+        if (cardListPath() != mTransListKept && !DoTransListWrite(cardListPath()))
             return false;
         PreferModule::gSDCardNum = chosen > 10 ? 1 : chosen;
         DoTransListRead();

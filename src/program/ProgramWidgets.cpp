@@ -3,11 +3,13 @@
 #include "app/LocalizeModule.h"
 #include "app/Resources.h"
 #include "program/ProgramFileClass.h"
+#include "program/ProgramFiles.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -15,6 +17,22 @@
 #include <QTimerEvent>
 
 #include <algorithm>
+
+void keepCellEditorOneLine(QWidget *editor)
+{
+    auto *line = qobject_cast<QLineEdit *>(editor);
+    if (!line)
+        return;
+    QObject::connect(line, &QLineEdit::textChanged, line, [line](const QString &text) {
+        const QString clean = ProgramFiles::oneLine(text);
+        if (clean == text)
+            return;
+        // The caret stays after what it followed.
+        const int caret = int(ProgramFiles::oneLine(text.left(line->cursorPosition())).size());
+        line->setText(clean);
+        line->setCursorPosition(caret);
+    });
+}
 
 // ---------------------------------------------------------------- PopupArrow
 
@@ -386,6 +404,14 @@ void ProgramBox::resizeEvent(QResizeEvent *event)
 {
     LibraryListBox::resizeEvent(event);
     setColumnWidths(mWidths);
+}
+
+bool ProgramBox::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    const bool opened = LibraryListBox::edit(index, trigger, event);
+    if (opened && state() == EditingState)
+        keepCellEditorOneLine(indexWidget(index));
+    return opened;
 }
 
 bool ProgramBox::Event_CellClick(int32_t row, int32_t column)

@@ -16,6 +16,11 @@
 class QAction;
 class ProgramFileClass;
 
+// Keeps an in-place cell editor of a list whose cells become lines of a list file on one
+// line: what is typed or pasted into it shows at once as it will be written, each line
+// break and other control character a blank. Does nothing for an editor that is no line edit.
+void keepCellEditorOneLine(QWidget *editor);
+
 // A small triangle; facing 3 points down, 0 to the right.
 class PopupArrow : public QWidget {
     Q_OBJECT
@@ -152,6 +157,7 @@ signals:
     void ContextMenuWanted(const QPoint &globalPos);
 
 protected:
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     bool canDropRow(const QPoint &pos) const override;
     void dropRow(const QPoint &pos) override;
     void contextMenuEvent(QContextMenuEvent *event) override;

@@ -206,8 +206,12 @@ public:
     void tlb_CellEditEnded(int32_t row, int32_t column);
     QStringList tlbContextMenuItems() const;
     void tlb_ContextualMenuAction(const QString &text);
+    // The chosen card's list, after each change: a failure is told once, until the file has
+    // been written again.
     bool DoTransListWrite();
-    bool DoTransListWrite(const QString &file);
+    // A failure is told each time (an export, a change of card that must wait for it), or
+    // with tellOnce as above.
+    bool DoTransListWrite(const QString &file, bool tellOnce = false);
     void DoTransListRead();
     bool DoTransChangeSD();
     bool DoTransListFileImport();

@@ -1,9 +1,19 @@
 #include "program/TransferBox.h"
 
+#include "program/ProgramWidgets.h"
+
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QHeaderView>
 #include <QStyleOptionViewItem>
+
+bool TransferBox::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    const bool opened = LibraryListBox::edit(index, trigger, event);
+    if (opened && state() == EditingState)
+        keepCellEditorOneLine(indexWidget(index));
+    return opened;
+}
 
 TransferBox::TransferBox(QWidget *parent) : LibraryListBox(parent)
 {

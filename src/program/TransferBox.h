@@ -30,6 +30,7 @@ signals:
     void ContextMenuWanted(const QPoint &globalPos);
 
 protected:
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     bool canDropRow(const QPoint &) const override { return false; }
     void dropRow(const QPoint &) override {}
     void dragEnterEvent(QDragEnterEvent *event) override;

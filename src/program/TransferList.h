@@ -28,7 +28,8 @@ QString fileName(int32_t sdCard);
 // The name an export proposes: "SDDataList" + the card number in two digits + ".TXT".
 QString exportName(int32_t sdCard);
 
-// What a cell may hold in the file, where each cell is one line: line breaks become blanks.
+// What a cell may hold in the file, where each cell is one line: line breaks and other
+// control characters become blanks.
 QString cleanCell(const QString &text);
 
 // The whole file, header and all rows, one LF after each line, each cell cleaned so that

@@ -2,6 +2,7 @@
 
 #include "app/LocalizeModule.h"
 #include "platform/Ui.h"
+#include "platform/WholeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,25 +96,20 @@ private:
         QFile in(source);
         if (!in.open(QIODevice::ReadOnly))
             return fail(shown, in.errorString());
-        // The old file on the card is replaced only by a complete copy.
+        // The old file on the card is replaced only by a complete copy: a full card keeps it.
         QSaveFile out(target);
-        if (!out.open(QIODevice::WriteOnly))
-            return fail(shown, out.errorString());
-        while (!in.atEnd()) {
-            const QByteArray chunk = in.read(kChunk);
-            if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
-                out.cancelWriting();
-                return fail(shown, in.errorString());
-            }
-            if (out.write(chunk) != chunk.size()) {
-                const QString reason = out.errorString();
-                out.cancelWriting();
-                return fail(shown, reason);
-            }
-        }
-        if (!out.commit())
-            return fail(shown, out.errorString());
-        return true;
+        QString reason;
+        const bool copied = Platform::writeWholeFile(
+            out,
+            [&](QByteArray &piece, QString &why) {
+                piece = in.read(kChunk);
+                if (in.error() == QFileDevice::NoError)
+                    return true;
+                why = in.errorString();
+                return false;
+            },
+            &reason);
+        return copied || fail(shown, reason);
     }
 
     bool copyFolder(const QString &source, const QString &target, const QString &shown)

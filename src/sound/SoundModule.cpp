@@ -83,9 +83,13 @@ bool ConvertToWAV(const QString &source, const QString &destination, int32_t sam
     }
     QByteArray samples;
     SoundFile::Error error;
-    if (!SoundFile::convert(*movie, sampleSize, rate, channels, samples, &error)
-        || !SoundFile::writeWav(destination, samples, rate, channels, sampleSize, &error)) {
+    if (!SoundFile::convert(*movie, sampleSize, rate, channels, samples, &error)) {
         conversionFailed(error.code);
+        return false;
+    }
+    if (!SoundFile::writeWav(destination, samples, rate, channels, sampleSize, &error)) {
+        // The file and the system's reason (a full disk), not a conversion error number.
+        Platform::message(error.text);
         return false;
     }
     return true;

@@ -9,6 +9,9 @@
 #include "CompilerTestSupport.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
+#include <functional>
+#include <limits>
 #include <random>
 
 using namespace compilertest;
@@ -430,33 +433,57 @@ TEST_F(FuzzTest, GeneratedProgramsCompileToReadableLines)
     RecordProperty("programs", programs);
 }
 
+// Linear, not by a wall-clock bound that a loaded machine breaks: each input is checked at a
+// size and at four times that size, and the larger takes well under the sixteen times a
+// quadratic check would. Each size's time is the best of a few runs, so a burst of load on the
+// machine does not count, and a ratio that a burst still spoilt is measured again.
 TEST_F(FuzzTest, HugeInputsStayLinearAndSound)
 {
     struct Case {
         const char *name;
-        QString source;
+        std::function<QString(int n)> source;
+        int n;  // the smaller size
     };
-    QString manyOperands = "V01=";
-    for (int i = 0; i < 100000; ++i)
-        manyOperands += "1+";
-    manyOperands += "1";
     const Case cases[] = {
-        {"one very long line", QString("MOVE(") + QString("1500,").repeated(200000) + ")"},
-        {"a long assignment", manyOperands},
-        {"an operand of a million digits", "V01=" + QString("7").repeated(1000000)},
-        {"deep parentheses", QString("(").repeated(300000) + "V01" + QString(")").repeated(300000)},
-        {"many lines", QString("JUMP(L)\n:L\nWAIT(500)\n").repeated(30000)},
-        {"blanks and tabs", QString(" \t").repeated(500000) + "POWER"},
-        {"a very long label", ":" + QString("A").repeated(400000) + "\nJUMP(" + QString("A").repeated(400000) + ")"},
-        {"nul bytes", QString(200000, QChar(0))},
+        {"one very long line", [](int n) { return QString("MOVE(") + QString("1500,").repeated(n) + ")"; }, 100000},
+        {"a long assignment", [](int n) { return "V01=" + QString("1+").repeated(n) + "1"; }, 50000},
+        {"an operand of a million digits", [](int n) { return "V01=" + QString("7").repeated(n); }, 500000},
+        {"deep parentheses",
+         [](int n) { return QString("(").repeated(n) + "V01" + QString(")").repeated(n); }, 150000},
+        {"many lines", [](int n) { return QString("JUMP(L)\n:L\nWAIT(500)\n").repeated(n); }, 15000},
+        {"blanks and tabs", [](int n) { return QString(" \t").repeated(n) + "POWER"; }, 250000},
+        {"a very long label",
+         [](int n) { return ":" + QString("A").repeated(n) + "\nJUMP(" + QString("A").repeated(n) + ")"; }, 200000},
+        {"nul bytes", [](int n) { return QString(n, QChar(0)); }, 100000},
+    };
+    constexpr int kGrowth = 4;
+    constexpr double kAllowed = 10;      // linear is 4, quadratic 16
+    constexpr qint64 kSlackNs = 5'000'000;  // timer and cache noise on short runs
+    const auto bestOf = [&](const QString &source) {
+        qint64 best = std::numeric_limits<qint64>::max();
+        for (int run = 0; run < 3; ++run) {
+            QElapsedTimer clock;
+            clock.start();
+            prog.CompileCheck(2, source);
+            best = std::min(best, clock.nsecsElapsed());
+        }
+        return best;
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QElapsedTimer clock;
-        clock.start();
-        prog.CompileCheck(2, c.source);
-        EXPECT_LT(clock.elapsed(), 5000) << "far slower than linear";
-        expectSound(prog, 2, c.source);
+        const QString small = c.source(c.n);
+        const QString large = c.source(c.n * kGrowth);
+        qint64 smallNs = 0, largeNs = 0;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            smallNs = bestOf(small);
+            largeNs = bestOf(large);
+            if (double(largeNs) <= kAllowed * double(smallNs) + double(kSlackNs))
+                break;
+        }
+        EXPECT_LE(double(largeNs), kAllowed * double(smallNs) + double(kSlackNs))
+            << "far slower than linear: " << smallNs / 1000 << " us at one size, " << largeNs / 1000
+            << " us at four times it";
+        expectSound(prog, 2, large);
     }
 }
 

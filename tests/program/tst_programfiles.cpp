@@ -267,3 +267,42 @@ TEST(ProgramTextFiles, CopyIsByteForByte)
     EXPECT_FALSE(ProgramFiles::copy(dir.filePath("missing.TXT"), dir.filePath("c.TXT"), error));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("c.TXT")));
 }
+
+// Every control character (and CR LF, and text that has no Shift_JIS form) in a name or note
+// comes back from the list file as what the entry holds: the list is never taken for
+// damaged, no entry is lost and the other fields stay in place.
+TEST(ProgramListFile, EveryControlCharacterRoundTrips)
+{
+    QTemporaryDir dir;
+    const QString other = QString::fromUtf8("\xF0\x9F\x99\x82 \xC2\xA9");  // no Shift_JIS form
+    struct Case {
+        QString typed;
+        QString kept;
+    };
+    QList<Case> cases;
+    for (char16_t c = 0; c < 0x20; ++c)
+        cases.append({QStringLiteral("a") + QChar(c) + QStringLiteral("b"), QStringLiteral("a b")});
+    cases.append({QStringLiteral("a\r\nb"), QStringLiteral("a b")});
+    cases.append({QStringLiteral("\r\n\r\n"), QStringLiteral("  ")});
+    cases.append({other, other});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.toUtf8().toHex().toStdString());
+        const QString file = dir.filePath("20240102030405.TXT");
+        const QList<ProgramFilePtr> entries{entry(file, c.typed, "1", c.typed + QStringLiteral("!")),
+                                            entry(dir.filePath("20240102030406.TXT"), "next", "0", "n")};
+        EXPECT_EQ(entries[0]->DisplayName(), c.kept);  // shown as it will be written
+        const QByteArray bytes = ProgramList::write(entries, 1);
+        EXPECT_EQ(bytes.count('\n'), 4);
+        const ProgramList::Contents back = ProgramList::parse(bytes);
+        EXPECT_FALSE(back.damaged);
+        ASSERT_EQ(back.lines.size(), 2);
+        EXPECT_EQ(back.lines[0].displayName, c.kept);
+        EXPECT_EQ(back.lines[0].home, "1");
+        EXPECT_EQ(back.lines[0].note, c.kept + QStringLiteral("!"));
+        EXPECT_EQ(back.lines[1].displayName, "next");
+        EXPECT_EQ(back.selected, 1);
+        // Read back and written again, the bytes are the same.
+        ProgramFilePtr again = entry(file, back.lines[0].displayName, back.lines[0].home, back.lines[0].note);
+        EXPECT_EQ(ProgramList::write({again, entries[1]}, 1), bytes);
+    }
+}

@@ -24,9 +24,11 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string_view>
 
 using boardsim::BoardSim;
 using TransferList::Row;
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -317,13 +319,16 @@ TEST_F(ProgramTransferTest, ACardsListThatCannotBeReadIsKeptAsideNeverWrittenOve
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains("Transfer003.TXT")) << messages[0].toStdString();
     EXPECT_EQ(w->tlb()->rows(), QList<Row>(TransferList::kRowCount));
+    EXPECT_TRUE(messages[0].contains("not saved")) << messages[0].toStdString();
+    // Having been told, the user is not told again at each refused change.
     w->tlb()->setListIndex(0);
     w->IRCodeDeleteBB_Action();
-    ASSERT_EQ(messages.size(), 2);
-    EXPECT_TRUE(messages[1].contains("not saved")) << messages[1].toStdString();
+    w->tlb()->setCell(1, 1, "Wave");
+    w->tlb_CellEditEnded(1, 1);
+    EXPECT_EQ(messages.size(), 1);
     sdAnswers = {1};
     EXPECT_TRUE(w->DoTransChangeSD());
-    EXPECT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages.size(), 1);
     EXPECT_EQ(w->tlb()->rows(), card1);
     EXPECT_TRUE(QFileInfo(cardFile(3)).isDir());
 
@@ -370,6 +375,72 @@ TEST_F(ProgramTransferTest, ACardsListThatCannotBeSavedKeepsItsFileAndItsRows)
     sdAnswers = {3};
     EXPECT_TRUE(w->DoTransChangeSD());
     EXPECT_EQ(readFile(cardFile(1)), TransferList::encode(rowsWith({{0, {"Walk", "n1", ""}}, {1, {"Sit", "", "5678 9ABC"}}})));
+}
+
+// A list written at every change tells a failing write once, as the other lists do, until
+// the file has been saved again; a change of card that must wait for the write still says
+// why it does not happen.
+TEST_F(ProgramTransferTest, AFailingListWriteIsToldOnceUntilTheListIsSavedAgain)
+{
+    writeFile(cardFile(1), TransferList::encode(rowsWith({{0, {"Walk", "n1", "1234 ABCD"}}})));
+    open();
+    const auto edit = [&](int row, const char *name) {
+        w->tlb()->setCell(row, 1, name);
+        w->tlb_CellEditEnded(row, 1);
+    };
+    {
+        FileSizeLimit full(200);
+        edit(1, "Sit");
+        edit(2, "Bow");
+        edit(3, "Wave");
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains("Transfer001.TXT")) << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains("File too large"));
+        sdAnswers = {2};
+        EXPECT_FALSE(w->DoTransChangeSD());
+        EXPECT_EQ(messages.size(), 2);
+    }
+    edit(4, "Kick");
+    EXPECT_EQ(messages.size(), 2);
+    EXPECT_EQ(readFile(cardFile(1)), TransferList::encode(w->tlb()->rows()));
+    {
+        FileSizeLimit full(200);
+        edit(5, "Jump");
+        edit(6, "Turn");
+        EXPECT_EQ(messages.size(), 3);  // saved since, so news again
+    }
+}
+
+// Control characters pasted into a cell (a NUL among them) show as blanks in the editor at
+// once and are written as blanks, so the list reads back whole at the next opening and the
+// later slots stay where they were.
+TEST_F(ProgramTransferTest, PastedControlCharactersBecomeBlanksAndTheListReadsBack)
+{
+    const QList<Row> card1 = rowsWith({{0, {"Walk", "n1", "1234 ABCD"}}, {3, {"Sit", "down", "5678 9ABC"}}});
+    writeFile(cardFile(1), TransferList::encode(card1));
+    open();
+    w->ttb()->TransferItem->setChecked(true);
+    w->DoTransferMode(true);
+    QLineEdit *editor = editNameInPlace(2);
+    ASSERT_NE(editor, nullptr);
+    QGuiApplication::clipboard()->setText(QStringView(u"a\u0000b\u0001c\td\u001f\u3042"sv).toString());
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(editor->text(), QStringView(u"a b c d \u3042"sv).toString());
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->tlb()->Cell(2, 1).startsWith("a"); }, 3000));
+    w->tlb()->setCell(2, 2, QStringView(u"n\u0000o\u000bt\u001be"sv).toString());
+    w->tlb_CellEditEnded(2, 2);
+
+    QList<Row> expected = card1;
+    expected[2] = {QStringView(u"a b c d \u3042"sv).toString(), "n o t e", ""};
+    EXPECT_EQ(w->tlb()->rows(), expected);
+    EXPECT_EQ(readFile(cardFile(1)), TransferList::encode(expected));
+    closeWindow();
+    open();
+    EXPECT_EQ(w->tlb()->rows(), expected);
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(cardFile(1) + ".bad"));
 }
 
 // A line break pasted into a name or note stays in its cell: the file keeps one line per

@@ -32,6 +32,9 @@
 #include <QUrl>
 
 #include <optional>
+#include <string_view>
+
+using namespace std::string_view_literals;
 
 namespace {
 const QByteArray kPoseLine = QByteArray("0\tP\tstand\t") + QByteArray("1\t").repeated(23) + "5\t0.5\t\r\n";
@@ -687,6 +690,48 @@ TEST_F(ProgramWindowTest, InPlaceEditsKeepTheListFileInShape)
     ASSERT_GE(lines.size(), 3);
     EXPECT_EQ(lines[2].count("<---////--->"), 3);
     EXPECT_TRUE(lines[2].startsWith("w.TXT<---////--->Run Fast<---////--->0<---////--->a"));
+}
+
+// Control characters pasted into a program's name (a NUL among them) show as blanks at once
+// and are written as blanks, so the library opens whole at the next start: no row is lost
+// and nothing is kept aside as damaged.
+TEST_F(ProgramWindowTest, PastedControlCharactersInANameKeepTheLibraryReadable)
+{
+    writeFile(path("w.TXT"), "");
+    writeFile(path("s.TXT"), "");
+    writeFile(path("ProgramList.TXT"), "2\n0\n" + listLine("w.TXT", "Walk") + "\n" + listLine("s.TXT", "Sit") + "\n");
+    open();
+    ASSERT_TRUE(waitRow(0));
+    QTreeWidget *list = w->plb();
+    const auto editor = [&]() -> QLineEdit * {
+        for (QLineEdit *e : list->findChildren<QLineEdit *>()) {
+            if (e->isVisible())
+                return e;
+        }
+        return nullptr;
+    };
+    const QRect cell = list->visualRect(list->model()->index(0, 1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::qWait(50);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor() != nullptr; }, 3000));
+    QLineEdit *edit = editor();
+    QApplication::clipboard()->setText(QStringView(u"Run\u0000\u0001Fast\t\u001f!\r\n\u6b69"sv).toString());
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    const QString shown = QStringView(u"Run  Fast  ! \u6b69"sv).toString();
+    EXPECT_EQ(edit->text(), shown);
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->GetProgramData(0)->DisplayName() == shown; }, 3000));
+    closeWindow();
+
+    const QByteArray bytes = readFile(path("ProgramList.TXT"));
+    EXPECT_FALSE(std::any_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x20 && c != '\n'; }));
+    open();
+    ASSERT_EQ(w->plb()->ListCount(), 2);
+    EXPECT_EQ(w->GetProgramData(0)->DisplayName(), shown);
+    EXPECT_EQ(w->GetProgramData(1)->DisplayName(), "Sit");
+    EXPECT_FALSE(QFileInfo::exists(path("ProgramList.TXT.bad")));
 }
 
 // The runs of drawn columns in one cell of a list, left to right: x ranges where some pixel

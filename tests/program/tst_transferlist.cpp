@@ -151,3 +151,33 @@ TEST(TransferListFile, NamesAndInfraredCells)
         }
     }
 }
+
+// Every control character (and CR LF, and text that has no Shift_JIS form) in a cell is
+// written as a blank and read back as written: the list is never taken for damaged and every
+// later slot keeps its cells.
+TEST(TransferListFile, EveryControlCharacterRoundTrips)
+{
+    const QString other = QString::fromUtf8("\xF0\x9F\x99\x82 \xC2\xA9");  // no Shift_JIS form
+    struct Case {
+        QString typed;
+        QString kept;
+    };
+    QList<Case> cases;
+    for (char16_t c = 0; c < 0x20; ++c)
+        cases.append({QStringLiteral("a") + QChar(c) + QStringLiteral("b"), QStringLiteral("a b")});
+    cases.append({QStringLiteral("a\r\nb"), QStringLiteral("a b")});
+    cases.append({other, other});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.toUtf8().toHex().toStdString());
+        EXPECT_EQ(cleanCell(c.typed), c.kept);
+        QList<Row> rows = sampleRows();
+        rows[1] = {c.typed, c.typed, "0102 0304"};
+        const QByteArray bytes = encode(rows);
+        const Parsed back = decode(bytes);
+        EXPECT_EQ(problem(back, true), "");
+        QList<Row> expected = sampleRows();
+        expected[1] = {c.kept, c.kept, "0102 0304"};
+        EXPECT_EQ(back.rows, expected);
+        EXPECT_EQ(encode(back.rows), bytes);
+    }
+}

@@ -7,6 +7,8 @@
 #include "app/LocalizeModule.h"
 #include "setup/MakeSDWin.h"
 
+#include "FileSizeLimit.h"
+
 #include <QDir>
 #include <QLabel>
 #include <QProgressBar>
@@ -286,6 +288,46 @@ TEST_F(MakeSDWinTest, TheRealVolumeLookupFindsTheMountPoint)
     EXPECT_EQ(readFile(landed), "on the card");
     QFile::remove(landed);
     EXPECT_TRUE(mMessages.isEmpty());
+}
+
+// A full card keeps each file it had byte for byte (small files as well as ones larger than a
+// read), leaves no temporary copy, and the failure names the file and the system's reason.
+TEST_F(MakeSDWinTest, AFullCardKeepsTheOldFilesAndSaysWhy)
+{
+    QTemporaryDir source, target;
+    const auto put = [](const QString &path, const QByteArray &bytes) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    const QByteArray old = "the card's own copy";
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {{"small.txt", QByteArray(3000, 's')}, {"large.wav", QByteArray(3 << 20, 'l')}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        put(source.filePath(name), c.bytes);
+        put(target.filePath(name), old);
+        QStringList failures;
+        {
+            FileSizeLimit full(1000);
+            EXPECT_FALSE(SDCardCopy::copyItem(source.filePath(name), target.path(), name, &failures));
+        }
+        ASSERT_EQ(failures.size(), 1);
+        EXPECT_TRUE(failures[0].startsWith(name + QStringLiteral(": "))) << failures[0].toStdString();
+        EXPECT_TRUE(failures[0].contains(QStringLiteral("File too large"))) << failures[0].toStdString();
+        EXPECT_EQ(readFile(target.filePath(name)), old);
+        EXPECT_EQ(QDir(target.path()).entryList(QDir::Files | QDir::Hidden).size(), &c == cases ? 1 : 2);
+        // With room the copy replaces it whole.
+        failures.clear();
+        EXPECT_TRUE(SDCardCopy::copyItem(source.filePath(name), target.path(), name, &failures));
+        EXPECT_EQ(readFile(target.filePath(name)), c.bytes);
+    }
+    EXPECT_EQ(QDir(target.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("large.wav"), QStringLiteral("small.txt")}));
 }
 
 TEST(SDCardCopy, ANameThatIsNoPlainNameIsRefused)

@@ -5,6 +5,8 @@
 #include "platform/Ui.h"
 #include "sound/SoundModule.h"
 
+#include "FileSizeLimit.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -13,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 using SoundFile::Clip;
@@ -197,12 +200,54 @@ TEST_F(SoundConversion, FailuresAreToldAndWriteNothing)
     }
 }
 
-TEST_F(SoundConversion, UnwritableDestinationIsToldWithItsCode)
+// A sound file that cannot be written (a missing folder, a full disk) fails the call and is
+// told once with the file and the system's reason; on a full disk the old file keeps its bytes
+// and no temporary copy is left. The same for the WAVE and AIFF writers and the board's file.
+TEST_F(SoundConversion, AFileThatCannotBeWrittenFailsAndKeepsTheOldOne)
 {
     const Clip some = tone(11025, 1, 0.1, 400, 1000);
     EXPECT_FALSE(SoundModule::ConvertToQkWAV(path("x"), path("no/such/folder/o.wav"), &some));
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].startsWith("Error on converting: Quicktime Error #-"));
+    EXPECT_TRUE(messages[0].contains("no/such/folder/o.wav")) << messages[0].toStdString();
+
+    const QByteArray old = "RIFF old sound";
+    const QByteArray pcm(4000, '\x10');
+    struct Case {
+        const char *name;
+        std::function<bool(const QString &, SoundFile::Error *)> write;
+    };
+    const Case cases[] = {
+        {"WAVE", [&](const QString &to, SoundFile::Error *e) { return SoundFile::writeWav(to, pcm, 11025, 1, 8, e); }},
+        {"AIFF", [&](const QString &to, SoundFile::Error *e) { return SoundFile::writeAiff(to, some, e); }},
+        {"board file", [&](const QString &to, SoundFile::Error *e) {
+             messages.clear();
+             const bool ok = SoundModule::ConvertToQkWAV(path("x"), to, &some);
+             e->text = messages.value(0);
+             EXPECT_LE(messages.size(), 1);
+             return ok;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString to = folder.filePath(QStringLiteral("Hello SCR.txt"));
+        QFile f(to);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(old);
+        f.close();
+        SoundFile::Error error;
+        {
+            FileSizeLimit full(1000);
+            EXPECT_FALSE(c.write(to, &error));
+        }
+        EXPECT_TRUE(error.text.contains(QStringLiteral("Hello SCR.txt"))) << error.text.toStdString();
+        EXPECT_TRUE(error.text.contains(QStringLiteral("File too large"))) << error.text.toStdString();
+        EXPECT_EQ(readAll(to), old);
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Hello SCR.txt"});
+        // With room again the same call writes the whole file.
+        EXPECT_TRUE(c.write(to, &error));
+        EXPECT_TRUE(SoundFile::parseWav(readAll(to)).valid || readAll(to).startsWith("FORM"));
+    }
 }
 
 TEST(SoundFileNames, BaseNameDropsOnlyKnownFourCharacterEndings)

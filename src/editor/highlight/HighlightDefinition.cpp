@@ -1,10 +1,10 @@
 #include "editor/highlight/HighlightDefinition.h"
 
 #include "editor/highlight/XmlTree.h"
+#include "platform/WholeFile.h"
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -546,19 +546,14 @@ QString HighlightDefinition::ToXML() const
     return XmlTree::serialise(root);
 }
 
-bool HighlightDefinition::SaveAsXml(const QString &path) const
+bool HighlightDefinition::SaveAsXml(const QString &path, QString *reason) const
 {
-    if (path.isEmpty())
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = ToXML().toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
+    if (path.isEmpty()) {
+        if (reason)
+            *reason = QStringLiteral("no file was named");
         return false;
     }
-    return file.commit();
+    return Platform::writeWholeFile(path, ToXML().toUtf8(), reason);
 }
 
 // ---- XML: reading ----

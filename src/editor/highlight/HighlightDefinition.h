@@ -57,8 +57,9 @@ public:
 
     // ---- XML ----
     QString ToXML() const;
-    // Written whole or not at all: an earlier file survives a failed save.
-    bool SaveAsXml(const QString &path) const;
+    // Written whole or not at all: an earlier file survives a failed save (a full disk
+    // included), and reason then says why.
+    bool SaveAsXml(const QString &path, QString *reason = nullptr) const;
     // Reads the file as UTF-8 text; false when it cannot be read or is not a definition.
     bool LoadFromXml(const QString &path);
     // Adds what the text defines to this definition; false when it is not a definition this

@@ -4,6 +4,7 @@
 #include "editor/highlight/ColorChooser.h"
 #include "platform/Ui.h"
 
+#include <QDir>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
@@ -264,8 +265,12 @@ void SyntaxColors::btnSave_Action()
     const QString path = ColorChooser::GetSaveFolderItem(QStringLiteral("Text"), name + QStringLiteral("_sdef.xml"), this);
     if (path.isEmpty())
         return;
-    if (!definition->SaveAsXml(path))
-        Platform::message(QStringLiteral("Error saving"), this);
+    QString reason;
+    if (!definition->SaveAsXml(path, &reason)) {
+        Platform::message(QStringLiteral("Error saving \"%1\": %2\nThe file is left as it was.")
+                              .arg(QDir::toNativeSeparators(path), reason),
+                          this);
+    }
 }
 
 void SyntaxColors::sizeTimer_Action()

@@ -2,11 +2,11 @@
 
 #include "app/Resources.h"
 #include "platform/Ui.h"
+#include "platform/WholeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace TQMBModule {
@@ -22,14 +22,7 @@ bool writeDefinitionFile(const QString &path, const QByteArray &definitionText)
 {
     if (path.isEmpty())
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(definitionText) != definitionText.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return Platform::writeWholeFile(path, definitionText);
 }
 
 bool fail(const QString &message)

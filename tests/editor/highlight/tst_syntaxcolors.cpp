@@ -4,6 +4,10 @@
 #include "editor/highlight/SyntaxColors.h"
 #include "platform/Ui.h"
 
+#include "FileSizeLimit.h"
+
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScrollBar>
@@ -192,8 +196,27 @@ TEST_F(SyntaxColorsTest, SavingProposesTheNameAndReportsFailure)
 
     savePath = dir.filePath(QStringLiteral("no/such/folder.xml"));
     QTest::mouseClick(dialog.btnSave(), Qt::LeftButton);
-    EXPECT_EQ(messages, QStringList{QStringLiteral("Error saving")});
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Error saving \"%1\": ").arg(savePath))) << messages[0].toStdString();
     EXPECT_FALSE(dialog.changed());  // saving is no change
+
+    // A full disk keeps the file saved before, byte for byte, and says which file and why.
+    savePath = dir.filePath(QStringLiteral("saved_sdef.xml"));
+    QFile saved(savePath);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray before = saved.readAll();
+    saved.close();
+    def->Name(QStringLiteral("Robot with a longer name"));
+    {
+        FileSizeLimit full(16);
+        QTest::mouseClick(dialog.btnSave(), Qt::LeftButton);
+    }
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[1].contains(savePath)) << messages[1].toStdString();
+    EXPECT_TRUE(messages[1].contains(QStringLiteral("File too large"))) << messages[1].toStdString();
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("saved_sdef.xml")});
 }
 
 TEST_F(SyntaxColorsTest, ShowRunsModallyAndCloseEndsIt)
