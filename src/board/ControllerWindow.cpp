@@ -219,7 +219,8 @@ void ControllerWindow::DoConnect()
     // unplug); close it so the port can be opened afresh.
     if (mSerial->isOpen())
         mSerial->close();
-    mSerial->setPortName(PreferModule::gPort->location);
+    mOpenLocation = PreferModule::gPort->location;
+    mSerial->setPortName(mOpenLocation);
     mSerial->setBaudRate(mBaud->currentText().toInt());
     mRx.clear();
     mBoardAnswered = false;
@@ -235,6 +236,29 @@ void ControllerWindow::DoConnect()
     if (PreferModule::gUsbNotify)
         PreferModule::gUsbNotify->CheckStatus();
     SetOnlineIndicator(true);
+}
+
+void ControllerWindow::portChosen()
+{
+    if (boardOnline() || isWriting() || !mSerial->isOpen())
+        return;
+    if (PreferModule::gPort && PreferModule::gPort->location == mOpenLocation)
+        return;  // the same port: a check under way goes on
+    mReturnTimer->stop();
+    mSerialCheckTimer->stop();
+    mConnectedTimer->stop();
+    replacing(0);
+    mRequest = 0;
+    mStep = 0;
+    ++mGeneration;
+    mSerial->close();
+    mRx.clear();
+    mConnected = false;
+    mBoardAnswered = false;
+    if (PreferModule::gUsbNotify)
+        PreferModule::gUsbNotify->CheckStatus();
+    if (ProgramWindowLink *cw = QKModule::gCw)
+        cw->disableStopItem();
 }
 
 void ControllerWindow::DoDisconnect()

@@ -98,6 +98,11 @@ public:
     void Cmd_TorquePower();
     void SetOnlineIndicator(bool refreshPortList);
     void Cmd_StopExec();
+    // The user chose a port (in Setup). A link that is not online lets go at once of
+    // another port it holds: a check still waiting there ends without a word, since its
+    // silence says nothing about the chosen port, and the next connect opens the chosen
+    // one. An online link, or one writing a program, keeps its port until it next connects.
+    void portChosen();
 
     // One tick of a window's wait for the board before it runs a program: run once the
     // board is online and the link is free; give up at once when the link is down (the
@@ -238,6 +243,7 @@ private:
     QTimer *mReconnectTimer = nullptr;
 
     QByteArray mRx;              // everything received since the last frame went out
+    QString mOpenLocation;       // the device the port was last opened on
     uint64_t mGeneration = 0;    // changes with every request that starts or is reset
     bool mDispatching = false;   // the dispatcher is inside a hand-over
     bool mPollMissed = false;    // a poll fired meanwhile and must run again afterwards
