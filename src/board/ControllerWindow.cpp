@@ -30,7 +30,8 @@
 namespace {
 
 // A board that floods the line without ever ending a reply must not grow the buffer
-// without bound; a new frame empties it anyway.
+// without bound; a new frame empties it anyway. The newest bytes are kept: the reply
+// ends the stream, so noise before it is what gives way.
 constexpr qsizetype kMaxReceived = 64 * 1024;
 constexpr int kWriteTimeoutMs = 2000;
 
@@ -635,7 +636,7 @@ void ControllerWindow::MySerial_DataAvailable()
 {
     mRx += mSerial->readAll();
     if (mRx.size() > kMaxReceived)
-        mRx.truncate(kMaxReceived);
+        mRx.remove(0, mRx.size() - kMaxReceived);
     mReturnTimer->start();
 }
 

@@ -101,6 +101,10 @@ struct FakeProgram : ProgramCode {
     bool aborted() const override { return wasAborted; }
 };
 
+// Outlasts the reply time-out even when a loaded machine fires it late: a request ends either
+// way, and what the test checks afterwards tells which way it ended.
+constexpr int kReplyWaitMs = int(ControllerWindow::kReplyTimeout.count()) + 4000;
+
 class LinkTest : public ::testing::Test {
 protected:
     BoardSim sim;
@@ -647,7 +651,8 @@ TEST_F(LinkTest, HungRequestsAreRecoveredByResetOrANewRequest)
         EXPECT_EQ(sim.frames().last().letters, QByteArray("GS"));
     }
 
-    // A flood without any line end: the buffer stays bounded and a new request recovers.
+    // A flood without any line end keeps the request waiting; a new request recovers even
+    // while the rest of the flood is still coming in ahead of its reply.
     Rule withheldOnce = withheld;
     withheldOnce.times = 1;
     sim.setRule("SR", withheldOnce);
@@ -656,7 +661,23 @@ TEST_F(LinkTest, HungRequestsAreRecoveredByResetOrANewRequest)
     QTest::qWait(200);
     EXPECT_EQ(cw->mRequest, 100);
     cw->Cmd_ServoRead();
-    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(waitIdle(kReplyWaitMs));
+    EXPECT_TRUE(messages.isEmpty()) << "the reply came, so nothing timed out";
+
+    // More noise than the receive buffer holds, then the reply: the buffer keeps the newest
+    // bytes, so the reply behind the noise is read and not cut away.
+    BoardSim::Positions board = BoardSim::defaultPositions();
+    board[3] = 1234;
+    sim.setPositions(board);
+    Rule late;
+    late.delayMs = 100;  // the noise sent below goes out first
+    late.times = 1;
+    sim.setRule("SR", late);
+    cw->Cmd_ServoRead();
+    sim.send(QByteArray(100 * 1024, 'x'));
+    ASSERT_TRUE(waitIdle(kReplyWaitMs));
+    EXPECT_EQ(currentPositions(), board);
+    EXPECT_TRUE(messages.isEmpty()) << "the reply was read, so nothing timed out";
 }
 
 TEST_F(LinkTest, NothingIsSentWhenTheLinkCannotComeUp)
