@@ -318,8 +318,11 @@ void ControllerWindow::MySerial_ErrorOccurred()
 void ControllerWindow::reportFailedAction(uint64_t mark, QWidget *parent)
 {
     Platform::beep();
-    if (!toldSince(mark))
-        Platform::message(LocalizeModule::kConnectError(), parent);
+    if (toldSince(mark))
+        return;
+    const bool portVanished = !mOpenLocation.isEmpty() && !mSerial->isOpen() && PreferModule::gPort
+                              && PreferModule::gPort->location == mOpenLocation && !QFile::exists(mOpenLocation);
+    Platform::message(portVanished ? noPortText() : LocalizeModule::kConnectError(), parent);
 }
 
 bool ControllerWindow::boardOnline() const
@@ -380,13 +383,32 @@ QString ControllerWindow::openFailureText(int serialPortError, const QString &po
     }
 }
 
+QString ControllerWindow::chosenPortName() const
+{
+    return PreferModule::gPort ? PreferModule::gPort->name : PreferModule::gPortName;
+}
+
+namespace {
+
+const char kCheckTheBoard[] = "\n\nCheck that the board is switched on and its cable is plugged in, and that the "
+                              "port chosen in Setup is the board's. Then choose Online from the menu of the "
+                              "picture in this window (right-click it).";
+
+} // namespace
+
 QString ControllerWindow::noAnswerText() const
 {
-    const QString port = PreferModule::gPort ? PreferModule::gPort->name : PreferModule::gPortName;
-    return QStringLiteral("The board does not answer on the port %1.\n\nCheck that the board is switched on "
-                          "and its cable is plugged in, and that the port chosen in Setup is the board's. "
-                          "Then choose Online from the menu of the picture in this window (right-click it).")
-        .arg(port);
+    return QStringLiteral("The board does not answer on the port %1.").arg(chosenPortName())
+        + QLatin1String(kCheckTheBoard);
+}
+
+QString ControllerWindow::onlineRefusedText(const QByteArray &reply) const
+{
+    const QString what = !reply.isEmpty() && reply.front() == kNak
+        ? QStringLiteral("The board on the port %1 refused to go online.")
+        : QStringLiteral("The board on the port %1 answered going online with something other than its "
+                         "acknowledgement.");
+    return what.arg(chosenPortName()) + QLatin1String(kCheckTheBoard);
 }
 
 void ControllerWindow::tellOnce(const QString &text)
@@ -788,7 +810,10 @@ void ControllerWindow::handleReply(int32_t code, const QByteArray &rx)
         }
         break;
     case 1000:
-        if (mStep == 1) {
+        // Every step is acknowledged, the first with the board's info text.
+        if (!isAcknowledgement(rx) || (mStep == 1 && CMDModule::BoardInfo(rx).isEmpty())) {
+            onlineRefused(rx);
+        } else if (mStep == 1) {
             QKModule::gTQMBInfo = CMDModule::BoardInfo(rx);
         } else if (mStep == 3) {
             CMDModule::ResultSR(rx);
@@ -802,6 +827,19 @@ void ControllerWindow::handleReply(int32_t code, const QByteArray &rx)
         mRequest = 0;
         break;
     }
+}
+
+void ControllerWindow::onlineRefused(const QByteArray &reply)
+{
+    // As after a silence: the port stays open and the next connect opens it afresh. The
+    // windows waiting for the sequence see the link down and give up at once; the
+    // dispatcher ends the request and shows the status.
+    QKModule::gTQMBInfo.clear();
+    mConnected = false;
+    mBoardAnswered = false;
+    mRequest = 0;
+    mStep = 0;
+    tellOnce(onlineRefusedText(reply));
 }
 
 void ControllerWindow::SerialCheckTimer_Action()

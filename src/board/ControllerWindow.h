@@ -156,8 +156,9 @@ public:
         return mToldCount;
     }
     bool toldSince(uint64_t mark) const { return mToldCount != mark; }
-    // The action started at `mark` failed on the link: a beep, and the general "can't
-    // connect" box over parent only when the link has not said why since.
+    // The action started at `mark` failed on the link: a beep, and a box over parent only
+    // when the link has not said why since: that the port is not there when its device
+    // vanished meanwhile, otherwise the general "can't connect".
     void reportFailedAction(uint64_t mark, QWidget *parent);
 
     // The picture the connection indicator shows ("" until the first status is known).
@@ -206,6 +207,9 @@ private:
     // Why the link could not be used, as the user is told about it.
     QString noPortText() const;
     QString noAnswerText() const;
+    // The board took the online sequence with a refusal or an answer that is not its own.
+    QString onlineRefusedText(const QByteArray &reply) const;
+    QString chosenPortName() const;
     // Shows the text once: the same trouble is not reported again until the board has
     // answered or the user has asked for the link again, so automatic retries (USB events,
     // repeating reads) never pile up boxes. The box opens from the event loop, never
@@ -218,6 +222,9 @@ private:
     void releaseAfterCheck();
     bool waitsForReply(int32_t code) const;
     void replyTimedOut();
+    // A reply in the online sequence that is not the board's acknowledgement: the sequence
+    // ends there, the board counts as not found, and the user is told.
+    void onlineRefused(const QByteArray &reply);
 
     // Makes `code` the running request (the one it replaces is told); startRequest also
     // sends its first frame.
