@@ -30,7 +30,8 @@
 namespace {
 
 // A board that floods the line without ever ending a reply must not grow the buffer
-// without bound; a new frame empties it anyway.
+// without bound; a new frame empties it anyway. The newest bytes are kept: the reply
+// ends the stream, so noise before it is what gives way.
 constexpr qsizetype kMaxReceived = 64 * 1024;
 constexpr int kWriteTimeoutMs = 2000;
 
@@ -219,7 +220,8 @@ void ControllerWindow::DoConnect()
     // unplug); close it so the port can be opened afresh.
     if (mSerial->isOpen())
         mSerial->close();
-    mSerial->setPortName(PreferModule::gPort->location);
+    mOpenLocation = PreferModule::gPort->location;
+    mSerial->setPortName(mOpenLocation);
     mSerial->setBaudRate(mBaud->currentText().toInt());
     mRx.clear();
     mBoardAnswered = false;
@@ -235,6 +237,29 @@ void ControllerWindow::DoConnect()
     if (PreferModule::gUsbNotify)
         PreferModule::gUsbNotify->CheckStatus();
     SetOnlineIndicator(true);
+}
+
+void ControllerWindow::portChosen()
+{
+    if (boardOnline() || isWriting() || !mSerial->isOpen())
+        return;
+    if (PreferModule::gPort && PreferModule::gPort->location == mOpenLocation)
+        return;  // the same port: a check under way goes on
+    mReturnTimer->stop();
+    mSerialCheckTimer->stop();
+    mConnectedTimer->stop();
+    replacing(0);
+    mRequest = 0;
+    mStep = 0;
+    ++mGeneration;
+    mSerial->close();
+    mRx.clear();
+    mConnected = false;
+    mBoardAnswered = false;
+    if (PreferModule::gUsbNotify)
+        PreferModule::gUsbNotify->CheckStatus();
+    if (ProgramWindowLink *cw = QKModule::gCw)
+        cw->disableStopItem();
 }
 
 void ControllerWindow::DoDisconnect()
@@ -293,8 +318,11 @@ void ControllerWindow::MySerial_ErrorOccurred()
 void ControllerWindow::reportFailedAction(uint64_t mark, QWidget *parent)
 {
     Platform::beep();
-    if (!toldSince(mark))
-        Platform::message(LocalizeModule::kConnectError(), parent);
+    if (toldSince(mark))
+        return;
+    const bool portVanished = !mOpenLocation.isEmpty() && !mSerial->isOpen() && PreferModule::gPort
+                              && PreferModule::gPort->location == mOpenLocation && !QFile::exists(mOpenLocation);
+    Platform::message(portVanished ? noPortText() : LocalizeModule::kConnectError(), parent);
 }
 
 bool ControllerWindow::boardOnline() const
@@ -355,13 +383,32 @@ QString ControllerWindow::openFailureText(int serialPortError, const QString &po
     }
 }
 
+QString ControllerWindow::chosenPortName() const
+{
+    return PreferModule::gPort ? PreferModule::gPort->name : PreferModule::gPortName;
+}
+
+namespace {
+
+const char kCheckTheBoard[] = "\n\nCheck that the board is switched on and its cable is plugged in, and that the "
+                              "port chosen in Setup is the board's. Then choose Online from the menu of the "
+                              "picture in this window (right-click it).";
+
+} // namespace
+
 QString ControllerWindow::noAnswerText() const
 {
-    const QString port = PreferModule::gPort ? PreferModule::gPort->name : PreferModule::gPortName;
-    return QStringLiteral("The board does not answer on the port %1.\n\nCheck that the board is switched on "
-                          "and its cable is plugged in, and that the port chosen in Setup is the board's. "
-                          "Then choose Online from the menu of the picture in this window (right-click it).")
-        .arg(port);
+    return QStringLiteral("The board does not answer on the port %1.").arg(chosenPortName())
+        + QLatin1String(kCheckTheBoard);
+}
+
+QString ControllerWindow::onlineRefusedText(const QByteArray &reply) const
+{
+    const QString what = !reply.isEmpty() && reply.front() == kNak
+        ? QStringLiteral("The board on the port %1 refused to go online.")
+        : QStringLiteral("The board on the port %1 answered going online with something other than its "
+                         "acknowledgement.");
+    return what.arg(chosenPortName()) + QLatin1String(kCheckTheBoard);
 }
 
 void ControllerWindow::tellOnce(const QString &text)
@@ -611,7 +658,7 @@ void ControllerWindow::MySerial_DataAvailable()
 {
     mRx += mSerial->readAll();
     if (mRx.size() > kMaxReceived)
-        mRx.truncate(kMaxReceived);
+        mRx.remove(0, mRx.size() - kMaxReceived);
     mReturnTimer->start();
 }
 
@@ -763,7 +810,10 @@ void ControllerWindow::handleReply(int32_t code, const QByteArray &rx)
         }
         break;
     case 1000:
-        if (mStep == 1) {
+        // Every step is acknowledged, the first with the board's info text.
+        if (!isAcknowledgement(rx) || (mStep == 1 && CMDModule::BoardInfo(rx).isEmpty())) {
+            onlineRefused(rx);
+        } else if (mStep == 1) {
             QKModule::gTQMBInfo = CMDModule::BoardInfo(rx);
         } else if (mStep == 3) {
             CMDModule::ResultSR(rx);
@@ -777,6 +827,19 @@ void ControllerWindow::handleReply(int32_t code, const QByteArray &rx)
         mRequest = 0;
         break;
     }
+}
+
+void ControllerWindow::onlineRefused(const QByteArray &reply)
+{
+    // As after a silence: the port stays open and the next connect opens it afresh. The
+    // windows waiting for the sequence see the link down and give up at once; the
+    // dispatcher ends the request and shows the status.
+    QKModule::gTQMBInfo.clear();
+    mConnected = false;
+    mBoardAnswered = false;
+    mRequest = 0;
+    mStep = 0;
+    tellOnce(onlineRefusedText(reply));
 }
 
 void ControllerWindow::SerialCheckTimer_Action()

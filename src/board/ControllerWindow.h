@@ -98,6 +98,11 @@ public:
     void Cmd_TorquePower();
     void SetOnlineIndicator(bool refreshPortList);
     void Cmd_StopExec();
+    // The user chose a port (in Setup). A link that is not online lets go at once of
+    // another port it holds: a check still waiting there ends without a word, since its
+    // silence says nothing about the chosen port, and the next connect opens the chosen
+    // one. An online link, or one writing a program, keeps its port until it next connects.
+    void portChosen();
 
     // One tick of a window's wait for the board before it runs a program: run once the
     // board is online and the link is free; give up at once when the link is down (the
@@ -151,8 +156,9 @@ public:
         return mToldCount;
     }
     bool toldSince(uint64_t mark) const { return mToldCount != mark; }
-    // The action started at `mark` failed on the link: a beep, and the general "can't
-    // connect" box over parent only when the link has not said why since.
+    // The action started at `mark` failed on the link: a beep, and a box over parent only
+    // when the link has not said why since: that the port is not there when its device
+    // vanished meanwhile, otherwise the general "can't connect".
     void reportFailedAction(uint64_t mark, QWidget *parent);
 
     // The picture the connection indicator shows ("" until the first status is known).
@@ -201,6 +207,9 @@ private:
     // Why the link could not be used, as the user is told about it.
     QString noPortText() const;
     QString noAnswerText() const;
+    // The board took the online sequence with a refusal or an answer that is not its own.
+    QString onlineRefusedText(const QByteArray &reply) const;
+    QString chosenPortName() const;
     // Shows the text once: the same trouble is not reported again until the board has
     // answered or the user has asked for the link again, so automatic retries (USB events,
     // repeating reads) never pile up boxes. The box opens from the event loop, never
@@ -213,6 +222,9 @@ private:
     void releaseAfterCheck();
     bool waitsForReply(int32_t code) const;
     void replyTimedOut();
+    // A reply in the online sequence that is not the board's acknowledgement: the sequence
+    // ends there, the board counts as not found, and the user is told.
+    void onlineRefused(const QByteArray &reply);
 
     // Makes `code` the running request (the one it replaces is told); startRequest also
     // sends its first frame.
@@ -238,6 +250,7 @@ private:
     QTimer *mReconnectTimer = nullptr;
 
     QByteArray mRx;              // everything received since the last frame went out
+    QString mOpenLocation;       // the device the port was last opened on
     uint64_t mGeneration = 0;    // changes with every request that starts or is reset
     bool mDispatching = false;   // the dispatcher is inside a hand-over
     bool mPollMissed = false;    // a poll fired meanwhile and must run again afterwards

@@ -169,8 +169,13 @@ void ProgramWindow::DoExecute()
     }
     if (cw->mRequest != 0)
         return;
-    if (cw->Cmd_Execute(*prog) && self && !mClosed)
+    const bool started = cw->Cmd_Execute(*prog);
+    if (!self || mClosed)
+        return;
+    if (started)
         boardProgramStarted();
+    else
+        cw->reportFailedAction(told, this);  // cut off on its way (the port went away)
 }
 
 void ProgramWindow::WaitOnlineTimer_Action()
@@ -200,8 +205,11 @@ void ProgramWindow::DoExecuteFileNo()
     const QTreeWidgetItem *row = mTlb->currentItem();
     if (cw->mRequest != 0 || !row || !row->isSelected())
         return;
+    const uint64_t told = cw->userAction();
     if (cw->Cmd_ExecuteFileNo(mTlb->indexOfTopLevelItem(const_cast<QTreeWidgetItem *>(row)) + 5))
         boardProgramStarted();
+    else
+        cw->reportFailedAction(told, this);
 }
 
 void ProgramWindow::DoExecuteStop()

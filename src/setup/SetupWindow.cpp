@@ -428,7 +428,9 @@ void SetupWindow::slb_DoubleClick()
     for (int i = 0; i < mSlb->rowCount(); ++i)
         setCheckPicture(i, i == row);
     mSlb->viewport()->update();
-    ControllerWindow::instance()->SetOnlineIndicator(false);
+    ControllerWindow *cw = ControllerWindow::instance();
+    cw->portChosen();
+    cw->SetOnlineIndicator(false);
 }
 
 // ---- board buttons ----

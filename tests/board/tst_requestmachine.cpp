@@ -101,6 +101,10 @@ struct FakeProgram : ProgramCode {
     bool aborted() const override { return wasAborted; }
 };
 
+// Outlasts the reply time-out even when a loaded machine fires it late: a request ends either
+// way, and what the test checks afterwards tells which way it ended.
+constexpr int kReplyWaitMs = int(ControllerWindow::kReplyTimeout.count()) + 4000;
+
 class LinkTest : public ::testing::Test {
 protected:
     BoardSim sim;
@@ -647,7 +651,8 @@ TEST_F(LinkTest, HungRequestsAreRecoveredByResetOrANewRequest)
         EXPECT_EQ(sim.frames().last().letters, QByteArray("GS"));
     }
 
-    // A flood without any line end: the buffer stays bounded and a new request recovers.
+    // A flood without any line end keeps the request waiting; a new request recovers even
+    // while the rest of the flood is still coming in ahead of its reply.
     Rule withheldOnce = withheld;
     withheldOnce.times = 1;
     sim.setRule("SR", withheldOnce);
@@ -656,7 +661,23 @@ TEST_F(LinkTest, HungRequestsAreRecoveredByResetOrANewRequest)
     QTest::qWait(200);
     EXPECT_EQ(cw->mRequest, 100);
     cw->Cmd_ServoRead();
-    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(waitIdle(kReplyWaitMs));
+    EXPECT_TRUE(messages.isEmpty()) << "the reply came, so nothing timed out";
+
+    // More noise than the receive buffer holds, then the reply: the buffer keeps the newest
+    // bytes, so the reply behind the noise is read and not cut away.
+    BoardSim::Positions board = BoardSim::defaultPositions();
+    board[3] = 1234;
+    sim.setPositions(board);
+    Rule late;
+    late.delayMs = 100;  // the noise sent below goes out first
+    late.times = 1;
+    sim.setRule("SR", late);
+    cw->Cmd_ServoRead();
+    sim.send(QByteArray(100 * 1024, 'x'));
+    ASSERT_TRUE(waitIdle(kReplyWaitMs));
+    EXPECT_EQ(currentPositions(), board);
+    EXPECT_TRUE(messages.isEmpty()) << "the reply was read, so nothing timed out";
 }
 
 TEST_F(LinkTest, NothingIsSentWhenTheLinkCannotComeUp)
@@ -709,20 +730,42 @@ TEST_F(LinkTest, TransferPacesLinesAndIsNeverInterleaved)
         cw->Cmd_CheckSerial();
         requestsSeen.append(cw->mRequest);
     });
-    // The port reports a write done at the first pass of the event loop after the bytes went
-    // out, that is inside the pause that follows; on a loaded machine that pass can come a few
-    // milliseconds late, so one gap read from the reports can look that much shorter. The
-    // time from before the first write to each report cannot: it bounds the pacing exactly.
-    // (The simulator's thread may be woken late for one line and early for the next.)
+    // The port reports a line written at the first pass of the event loop after its bytes
+    // went out, that is inside the pause that follows. On a loaded machine that pass can
+    // come late, and the gap between two reports then looks shorter than the pause by as
+    // much as the earlier report was late. A 1 ms timer shows how long the event loop stood
+    // still around each report, which bounds that lateness: a report's gap to the next plus
+    // the lateness of the report is at least the pause, however loaded the machine. The time
+    // from before the first write to each report bounds the pacing as a whole.
     QElapsedTimer clock;
     clock.start();
     QList<qint64> writtenUs;
     QObject::connect(cw->MySerial(), &QSerialPort::bytesWritten, cw,
                      [&] { writtenUs.append(clock.nsecsElapsed() / 1000); });
+    QList<qint64> ticksUs{0};  // the start stands for a tick before the first write
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, cw, [&] { ticksUs.append(clock.nsecsElapsed() / 1000); });
+    ticker.start();
+    // A line went out after the second-last tick before its report (the last one may share
+    // the report's pass) and the report came before the first tick after it.
+    const auto latenessBound = [&](qint64 reportUs) -> qint64 {
+        qint64 secondLast = 0, last = 0;
+        for (qint64 t : std::as_const(ticksUs)) {
+            if (t > reportUs)
+                return t - secondLast;
+            secondLast = last;
+            last = t;
+        }
+        ADD_FAILURE() << "no tick after the report at " << reportUs << " us";
+        return 0;
+    };
     cw->Cmd_Execute(prog);
 
     ASSERT_TRUE(waitFrames(6));
     ASSERT_TRUE(waitIdle());
+    ticker.stop();
     const QList<Frame> frames = sim.frames();
     ASSERT_EQ(frames.size(), 6) << "the board answered every line with a line end, which must not "
                                    "start anything between program lines";
@@ -733,14 +776,17 @@ TEST_F(LinkTest, TransferPacesLinesAndIsNeverInterleaved)
     EXPECT_EQ(frames[4].bytes, crlf("*C01IP2"));
     EXPECT_EQ(frames[5].letters, QByteArray("MR"));  // the port check, after the start frame
     ASSERT_EQ(writtenUs.size(), 6);
-    constexpr qint64 kLateReportUs = 10000;
-    for (int i = 1; i <= 3; ++i) {
+    const qint64 pausesUs[] = {50000, 50000, 50000, 100000};  // after lines 1 to 3 and the end line
+    qint64 sinceStartUs = 0;
+    for (int i = 1; i <= 4; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_GE(writtenUs[i] - writtenUs[i - 1], 50000 - kLateReportUs);
-        EXPECT_GE(writtenUs[i], 50000 * i) << "every earlier line was followed by its pause";
+        sinceStartUs += pausesUs[i - 1];
+        const qint64 lateUs = latenessBound(writtenUs[i - 1]);
+        EXPECT_GE(writtenUs[i] - writtenUs[i - 1] + lateUs, pausesUs[i - 1])
+            << "reports " << writtenUs[i - 1] << " and " << writtenUs[i] << " us, the first late by at most "
+            << lateUs << " us";
+        EXPECT_GE(writtenUs[i], sinceStartUs) << "every earlier line was followed by its pause";
     }
-    EXPECT_GE(writtenUs[4] - writtenUs[3], 100000 - kLateReportUs);
-    EXPECT_GE(writtenUs[4], 3 * 50000 + 100000);
     EXPECT_EQ(requestsSeen, (QList<int>{190, 190}));
 }
 

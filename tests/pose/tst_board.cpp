@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QToolButton>
 
 using boardsim::BoardSim;
@@ -283,6 +284,66 @@ TEST_F(BoardTest, TeachingCountsDownSpeaksAndReadsThePoseBack)
         << speech.spoken.join(u',').toStdString();
     EXPECT_TRUE(w->CountTeachingLV()->isHidden());
     EXPECT_TRUE(w->mTeachItem->isEnabled());
+}
+
+// The pose editor's Online answered by a refusal or by bytes that are not the board's
+// acknowledgement: the online sequence stops there, the button does not stay pushed, and the
+// user is told once, naming the port.
+TEST_F(BoardTest, OnlineRefusedOrAnsweredWithGarbageIsToldOnce)
+{
+    constexpr int kLateMs = 4000;  // how late a loaded machine may fire a timer
+    // The connection status, which the link refreshes the editor's buttons from.
+    USBNotificationClass notify;
+    PreferModule::gUsbNotify = &notify;
+    const auto noStatus = qScopeGuard([] { PreferModule::gUsbNotify = nullptr; });
+    struct Case {
+        const char *what;
+        QByteArray letters;  // the frame answered badly
+        QByteArray reply;
+        QString says;
+        int frames;  // what went out, the badly answered frame last
+    };
+    const Case cases[] = {
+        {"the info query refused", "MR", QByteArray("\x15\r\n"), QStringLiteral("refused to go online"), 1},
+        {"the info query answered with garbage", "MR", QByteArray("?#\xff garbage\r\n"),
+         QStringLiteral("something other than its acknowledgement"), 1},
+        {"a later step refused", "SR", QByteArray("\x15\r\n"), QStringLiteral("refused to go online"), 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        sim.clearRules();
+        if (cw->mConnected)
+            w->mOnlineItem->trigger();  // offline first
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !cw->linkUp() && cw->mRequest == 0; }, 1500 + kLateMs));
+        ASSERT_FALSE(w->mOnlineItem->isChecked());
+        messages.clear();
+        sim.clearRecord();
+        boardsim::Rule bad;
+        bad.replaceWith = c.reply;
+        sim.setRule(c.letters, bad);
+
+        w->mOnlineItem->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 3000 + kLateMs));
+        ASSERT_TRUE(waitIdle());
+        QTest::qWait(200);  // no second box follows
+        ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
+        EXPECT_TRUE(messages[0].contains(c.says)) << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains(sim.devicePath())) << messages[0].toStdString();
+        EXPECT_FALSE(cw->boardOnline());
+        EXPECT_FALSE(CMDModule::gServoInited);
+        EXPECT_FALSE(w->mOnlineItem->isChecked());
+        EXPECT_FALSE(w->mTorqueOnItem->isEnabled());
+        ASSERT_EQ(sim.frames().size(), c.frames) << "nothing goes out after the bad answer";
+        EXPECT_EQ(sim.frames().last().letters, c.letters);
+    }
+
+    // A good answer afterwards goes online as ever.
+    sim.clearRules();
+    messages.clear();
+    w->mOnlineItem->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CMDModule::gServoInited && cw->mRequest == 0; }, 3000 + kLateMs));
+    EXPECT_TRUE(w->mOnlineItem->isChecked());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 }
 
 class NoBoardTest : public PoseFixture {};

@@ -14,6 +14,7 @@
 #include "robotdata/PreferModule.h"
 
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 using boardsim::BoardSim;
@@ -347,3 +348,48 @@ TEST_F(ProgramRunTest, StopWithTheBoardGoneNeitherHangsNorPilesUpBoxes)
     EXPECT_FALSE(w->mStopItem->isEnabled());
     EXPECT_TRUE(sim.frames().isEmpty());
 }
+
+namespace {
+
+// The board's adapter pulled out while a run goes out: the program is not started and the
+// user is told once, in the link's words for a port that is not there.
+TEST_F(ProgramRunTest, ARunCutOffByAVanishingPortIsToldOnce)
+{
+    auto board = std::make_unique<BoardSim>();
+    ASSERT_TRUE(board->start());
+    // A name of its own: the pseudo-terminal's number may go to another simulator at once.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString device = dir.filePath(QStringLiteral("board"));
+    ASSERT_TRUE(QFile::link(board->devicePath(), device));
+    PreferModule::gPortName = device;
+    PreferModule::gPort = SerialPortRef{device, device};
+    CMDModule::gServoInited = true;
+    QString text;
+    for (int i = 0; i < 40; ++i)
+        text += QStringLiteral("WAIT(%1)\r\n").arg(i + 1);
+    w->TestField()->Text(text);
+
+    // Pulled out once a few lines are on the wire (the run yields between its lines).
+    QTimer puller;
+    puller.setInterval(1);
+    QObject::connect(&puller, &QTimer::timeout, w, [&] {
+        if (board && board->frames().size() >= 3) {
+            board.reset();
+            QFile::remove(device);
+        }
+    });
+    puller.start();
+    w->DoExecute();
+    puller.stop();
+
+    ASSERT_FALSE(board) << "the run ended before the port went away";
+    QTest::qWait(200);  // the link's box would open from the event loop
+    ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("is not there"))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(device)) << messages[0].toStdString();
+    EXPECT_EQ(cw->mRequest, 0);
+}
+
+} // namespace
+

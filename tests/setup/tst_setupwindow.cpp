@@ -6,12 +6,15 @@
 #include "WindowFixture.h"
 
 #include "app/LocalizeModule.h"
+#include "board/CMDModule.h"
+#include "board/SerialModule.h"
 #include "boardsim/BoardSim.h"
 #include "setup/MakeSDWin.h"
 #include "setup/SetupWindow.h"
 #include "setup/SpeedOptimizeWindow.h"
 
 #include <QCheckBox>
+#include <QSerialPort>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -217,6 +220,129 @@ TEST_F(SetupWindowTest, AnAbsentPortCanBeChosenAndAChosenOneChosenAgain)
     EXPECT_EQ(PreferModule::gPortName, QStringLiteral("ttyOld"));
     EXPECT_EQ(checkedRows(), QList<int>{0});
     EXPECT_EQ(preference("PortName"), "ttyOld");
+}
+
+// Two boards on their own ports, the saved one silent. Choosing the other port in Setup
+// lets go of the silent one at once, whatever the link was doing there: no message blames
+// the chosen port for the old one's silence, Online is offered at once and it reaches the
+// chosen board. An online link keeps its port until it next connects.
+TEST_F(SetupWindowTest, AChosenPortIsUsedByTheNextOnlineAndNeverBlamedForTheOldOnesSilence)
+{
+    using boardsim::BoardSim;
+    BoardSim silent, answering;
+    ASSERT_TRUE(silent.start());
+    ASSERT_TRUE(answering.start());
+    boardsim::Rule mute;
+    mute.withhold = true;
+    silent.setRule("*", mute);
+    const QString silentPath = silent.devicePath(), answeringPath = answering.devicePath();
+    qputenv("ZORVANE_EXTRA_PORTS", QFile::encodeName(silentPath + ':' + answeringPath));
+    ControllerWindow *cw = ControllerWindow::instance();
+    const int checkMs = int(ControllerWindow::kPortCheckTimeout.count());
+    constexpr int kLateMs = 4000;  // how late a loaded machine may fire a timer
+
+    const auto namesAnsweringPort = [&] {
+        return std::any_of(mMessages.cbegin(), mMessages.cend(),
+                           [&](const QString &m) { return m.contains(answeringPath); });
+    };
+    // The start with the silent port saved: its check gets no answer and says so once.
+    const auto startOnTheSilentPort = [&] {
+        PreferModule::gPortName = silentPath;
+        SerialModule::USBNotifyUpdate();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !mMessages.isEmpty(); }, checkMs + kLateMs));
+        ASSERT_EQ(mMessages.size(), 1);
+        EXPECT_TRUE(mMessages[0].contains(silentPath)) << mMessages[0].toStdString();
+        EXPECT_EQ(mNotify->mStatus, -1);
+    };
+    struct Case {
+        const char *what;
+        bool checkPending;             // a check of the silent port waits for its answer
+        std::function<void()> before;  // brings the link into the state to choose the port in
+    };
+    const Case cases[] = {
+        {"a check of the silent port pending (opening Setup started it)", true,
+         [&] {
+             ASSERT_TRUE(QTest::qWaitFor([&] { return silent.frames().size() >= 2; }, 3000));
+             ASSERT_EQ(cw->mRequest, 35);
+         }},
+        {"not found after that check failed", false,
+         [&] {
+             ASSERT_TRUE(QTest::qWaitFor([&] { return cw->mRequest == 0; }, checkMs + kLateMs));
+             ASSERT_EQ(mNotify->mStatus, -1);
+         }},
+        {"offline with the silent port connected", false,
+         [&] {
+             ASSERT_TRUE(QTest::qWaitFor([&] { return cw->mRequest == 0; }, checkMs + kLateMs));
+             QKModule::gTQMBInfo = "NoCheck";
+             cw->connectionMenuChosen(kConnect());
+             ASSERT_TRUE(cw->linkUp());
+             mNotify->CheckStatus();
+             ASSERT_EQ(mNotify->mStatus, 0);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        mMessages.clear();
+        QKModule::gTQMBInfo = "NoCheck";
+        ASSERT_NO_FATAL_FAILURE(startOnTheSilentPort());
+        open();
+        ASSERT_NO_FATAL_FAILURE(c.before());
+        mMessages.clear();
+        silent.clearRecord();
+        answering.clearRecord();
+
+        doubleClickRow(rowOf(answeringPath));
+        ASSERT_EQ(PreferModule::gPortName, answeringPath);
+        EXPECT_EQ(cw->mRequest, 0) << "the old port's check has ended";
+        EXPECT_FALSE(cw->SerialCheckTimer()->isActive());
+        EXPECT_FALSE(cw->MySerial()->isOpen()) << "the silent port is let go";
+        EXPECT_TRUE(cw->connectionMenuItems().contains(kOnline())) << cw->connectionMenuItems().join('|').toStdString();
+        EXPECT_NE(mNotify->mStatus, 1) << "no board has answered on the chosen port yet";
+        EXPECT_TRUE(answering.frames().isEmpty()) << "choosing a port sends nothing";
+
+        // Past the old check's time: nothing is said of a port that was never tried.
+        if (c.checkPending)
+            QTest::qWait(checkMs + 500);
+        EXPECT_TRUE(mMessages.isEmpty()) << mMessages.join('|').toStdString();
+
+        cw->connectionMenuChosen(kOnline());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return CMDModule::gServoInited && cw->mRequest == 0; }, 3000 + kLateMs));
+        EXPECT_EQ(mNotify->mStatus, 1);
+        EXPECT_EQ(cw->indicatorPicture(), QStringLiteral("ZorvaneOnline"));
+        ASSERT_FALSE(answering.frames().isEmpty());
+        EXPECT_EQ(answering.frames().first().letters, QByteArray("MR"));
+        EXPECT_TRUE(silent.frames().isEmpty()) << "nothing more went to the silent board";
+        EXPECT_FALSE(namesAnsweringPort());
+        EXPECT_TRUE(mMessages.isEmpty()) << mMessages.join('|').toStdString();
+
+        // Back to the start: the link offline and the window closed.
+        cw->connectionMenuChosen(kDisconnect());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !cw->MySerial()->isOpen(); }, 1500 + kLateMs));
+        mWindow->close();
+        QTest::qWait(0);
+    }
+
+    // Online on the answering board, the silent port chosen: the link keeps its board until
+    // it next connects, and that connect opens the chosen port.
+    PreferModule::gPortName = answeringPath;
+    open();
+    cw->connectionMenuChosen(kOnline());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mNotify->mStatus == 1 && cw->mRequest == 0; }, 3000 + kLateMs));
+    doubleClickRow(rowOf(silentPath));
+    ASSERT_EQ(PreferModule::gPortName, silentPath);
+    EXPECT_TRUE(cw->boardOnline());
+    answering.clearRecord();
+    cw->Cmd_GoHome();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answering.frames().isEmpty() && cw->mRequest == 0; }, 3000 + kLateMs));
+    EXPECT_TRUE(silent.frames().isEmpty());
+    cw->connectionMenuChosen(kOffline());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cw->MySerial()->isOpen(); }, 1500 + kLateMs));
+    cw->connectionMenuChosen(kConnect());
+    EXPECT_TRUE(cw->linkUp());
+    QKModule::gTQMBInfo = "NoCheck";
+    cw->Cmd_FirmVersion();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !silent.frames().isEmpty(); }, 3000));
+    EXPECT_EQ(silent.frames().first().letters, QByteArray("MR"));
 }
 
 TEST_F(SetupWindowTest, ThePortListFollowsThePortTables)
