@@ -532,10 +532,11 @@ void MotionWindow::DoExecute()
     const bool errors = std::any_of(prog.mErrCmt.cbegin(), prog.mErrCmt.cend(),
                                     [](const ErrCmtClass &e) { return e.mType == ErrCmtClass::kError; });
     if (!errors && !prog.aborted()) {
-        QPointer<ControllerWindow> link(cw);
-        cw->Cmd_Execute(prog);
+        const bool sent = cw->Cmd_Execute(prog);
         if (!self)
             return;
+        if (!sent)
+            cw->reportFailedAction(told, this);  // cut off on its way (the port went away)
     }
     ButtonEnableDisable(false);
 }
