@@ -3,12 +3,16 @@
 #include "app/LocalizeModule.h"
 #include "app/Resources.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+
+#include <algorithm>
 
 namespace {
 
@@ -72,11 +76,28 @@ AboutWindow::AboutWindow()
     CreateControls();
 }
 
+int AboutWindow::titleBarWidth(const QString &title)
+{
+    // Window managers draw titles in the desktop's font, mostly bold and often larger than
+    // the widgets' text: the title is measured so, with room beside it for the window's icon,
+    // its minimise and close buttons and the frame's edges.
+    QFont font = QApplication::font();
+    font.setBold(true);
+    if (font.pointSizeF() > 0 && font.pointSizeF() < 10)
+        font.setPointSizeF(10);
+    const QFontMetrics metrics(font);
+    const int button = std::max(24, metrics.height() + 8);
+    return metrics.horizontalAdvance(title) + 4 * button;
+}
+
 void AboutWindow::Layout()
 {
     setWindowTitle(LocalizeModule::kAboutZorvane());
     setModal(true);
-    setFixedSize(160, 175);
+    // The box is 160 x 175, wider only where its title would be cut in the title bar (the
+    // contents then stand in the middle), taller only where the notice needs more lines'
+    // height in the desktop's font (set when the notice is built).
+    setFixedSize(std::max(kWidth, titleBarWidth(windowTitle())), kHeight);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Qt::white);
     setPalette(palette);
@@ -90,13 +111,18 @@ void AboutWindow::CreateControls()
 
 void AboutWindow::_CreateControls0()
 {
-    auto *canvas = new BackdropCanvas(this);
+    // The controls keep their places within a 160-pixel column in the middle of the box.
+    mContent = new QWidget(this);
+    mContent->setObjectName(QStringLiteral("content"));
+    mContent->setGeometry((width() - kWidth) / 2, 0, kWidth, height());
+
+    auto *canvas = new BackdropCanvas(mContent);
     canvas->setBackdrop(Resources::ZorvaneLogo());
     canvas->setGeometry(0, 0, 160, 80);
     canvas->setFocusPolicy(Qt::NoFocus);
     mCanvas1 = canvas;
 
-    mLabel1 = blackLabel(this);
+    mLabel1 = blackLabel(mContent);
     QFont notice = mLabel1->font();
     // Size 11 in pixels, as the box is laid out in pixels: four lines at full spacing fill
     // the 60-pixel label without touching each other.
@@ -112,9 +138,17 @@ void AboutWindow::_CreateControls0()
         line = line.toHtmlEscaped();
     mLabel1->setTextFormat(Qt::RichText);
     mLabel1->setText(lines.join(QStringLiteral("<br>")));
-    mLabel1->setGeometry(13, 108, 139, 60);
+    // Four lines at the font's full spacing: a desktop font taller than the box was drawn
+    // for makes the label, and the box, as much taller as the lines need.
+    const int noticeHeight = std::max({60, mLabel1->heightForWidth(139), 4 * mLabel1->fontMetrics().lineSpacing()});
+    mLabel1->setGeometry(13, 108, 139, noticeHeight);
+    const int grow = noticeHeight - 60;
+    if (grow > 0) {
+        setFixedSize(width(), kHeight + grow);
+        mContent->resize(kWidth, height());
+    }
 
-    mLabel2 = blackLabel(this);
+    mLabel2 = blackLabel(mContent);
     mLabel2->setText(QStringLiteral("version"));
     mLabel2->setGeometry(52, 89, 100, 20);
     Label2_Open(mLabel2);

@@ -18,6 +18,11 @@ public:
 
     // The maker's web address and notice shown under the version.
     static QString makerNotice();
+    // The width a window's title bar needs to show the title whole.
+    static int titleBarWidth(const QString &title);
+
+    static constexpr int kWidth = 160;
+    static constexpr int kHeight = 175;
 
 protected:
     void Layout();
@@ -34,6 +39,7 @@ private:
     AboutWindow();
     void forget();
 
+    QWidget *mContent = nullptr;  // the 160-pixel column the controls stand in
     QWidget *mCanvas1 = nullptr;
     QLabel *mLabel1 = nullptr;
     QLabel *mLabel2 = nullptr;

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QLayout>
 #include <QPixmap>
 
 namespace {
@@ -39,6 +40,25 @@ MotionToolbar::MotionToolbar(QWidget *parent) : QToolBar(parent)
     mItems.append(ToolItem5);
     ExecuteItem = addPush("ExecuteItem", L::kExecute(), QString(), pic(Resources::Execute()));
     StopItem = addPush("StopItem", L::kStop(), QString(), pic(Resources::StopBtn()));
+}
+
+void MotionToolbar::fitWithin(int width)
+{
+    // The captions are measured in the font they are drawn in: a font wider than the one
+    // the bar was drawn for steps the captions' pixel size down (not below 8 pixels) until
+    // every item stands in the bar, none in its overflow menu.
+    QFont f = font();
+    int size = f.pixelSize();
+    if (size <= 0)
+        return;
+    auto needed = [this] {
+        layout()->invalidate();
+        return sizeHint().width();
+    };
+    while (size > 8 && needed() > width) {
+        f.setPixelSize(--size);
+        setFont(f);
+    }
 }
 
 QAction *MotionToolbar::addPush(const char *name, const QString &caption, const QString &helpTag,

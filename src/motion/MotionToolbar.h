@@ -23,6 +23,8 @@ public:
     int Count() const { return int(mItems.size()); }
     QAction *Item(int i) const { return mItems.value(i); }
     QWidget *buttonOf(QAction *item) const { return widgetForAction(item); }
+    // Makes every item fit a bar of this width, the window's narrowest.
+    void fitWithin(int width);
 
 signals:
     void Action(QAction *item);

@@ -178,6 +178,7 @@ void MotionWindow::CreateControls()
 
     mMtb = new MotionToolbar(this);
     addToolBar(Qt::TopToolBarArea, mMtb);
+    mMtb->fitWithin(kMinWidth);
 
     mMotionPP = pane("MotionPP", content);
     QWidget *motionPage = mMotionPP->widget(0);

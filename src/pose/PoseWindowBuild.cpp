@@ -445,6 +445,7 @@ void PoseWindow::openControls()
         connect(mSaveCB[k], &MyPicBtnClass::Action, this, [this, k] { SaveCB_Action(k); });
         mTeachLV[k]->installEventFilter(this);
         mTeachLV[k]->setCursor(Qt::PointingHandCursor);
+        fitKindLabel(mTeachLV[k], mPopupArrow[k]->y());
     }
 
     QMenu *duration = mTeachingDurationBB->menu();

@@ -3,6 +3,8 @@
 #include "board/ControllerWindow.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <algorithm>
@@ -70,6 +72,23 @@ QFont pixelFont(int size, bool bold)
     f.setPixelSize(size);
     f.setBold(bold);
     return f;
+}
+
+void fitKindLabel(QLabel *label, int arrowTop)
+{
+    QFont font = label->font();
+    int size = font.pixelSize();
+    if (size <= 0)
+        return;
+    auto fits = [&](int pixels) {
+        font.setPixelSize(pixels);
+        const QFontMetrics metrics(font);
+        return metrics.horizontalAdvance(label->text()) <= label->width() && metrics.height() <= arrowTop;
+    };
+    while (size > 8 && !fits(size))
+        --size;
+    font.setPixelSize(size);
+    label->setFont(font);
 }
 
 void setBackColor(QWidget *w, const QColor &c)

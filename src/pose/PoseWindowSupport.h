@@ -6,6 +6,8 @@
 #include <QString>
 #include <cstdint>
 
+class QLabel;
+
 class ControllerWindow;
 class QLineEdit;
 class QWidget;
@@ -29,6 +31,10 @@ int floorTen(double v);
 // Sets a field's text only when it differs, so that no change fires for the same text.
 void setIfDifferent(QLineEdit *field, const QString &text);
 QFont pixelFont(int size, bool bold);
+// A kind label's text must stand whole within the label's width and above its arrow's top:
+// in a font wider or taller than the window was drawn for, the label's pixel size steps
+// down until the text fits (not below 8 pixels). The label keeps its place and size.
+void fitKindLabel(QLabel *label, int arrowTop);
 void setBackColor(QWidget *w, const QColor &c);
 void setTextColor(QWidget *w, const QColor &c);
 ControllerWindow *controller();

@@ -23,10 +23,10 @@ SaveWindow::SaveWindow(QWidget *parent) : QDialog(parent)
     mOKbtn->setGeometry(300, 67, 80, 20);
     mCancelBtn = new QPushButton(LocalizeModule::kCancel(), this);
     mCancelBtn->setGeometry(208, 67, 80, 20);
-    for (QPushButton *b : {mOKbtn, mCancelBtn}) {
+    // Enter saves; Escape cancels (the dialog's own key handling).
+    for (QPushButton *b : {mOKbtn, mCancelBtn})
         b->setAutoDefault(false);
-        b->setDefault(false);
-    }
+    mOKbtn->setDefault(true);
     setTabOrder(mNameEF, mOKbtn);
     setTabOrder(mOKbtn, mCancelBtn);
     connect(mOKbtn, &QPushButton::clicked, this, &SaveWindow::OKbtn_Action);
@@ -60,6 +60,9 @@ QString SaveWindow::Rename(const QString &name, QWidget *parent, const QString &
     if (!note.isEmpty())
         dialog.showNote(note);
     dialog.mNameEF->setText(name);
+    // The name starts selected: typing replaces it, an arrow key keeps it.
+    dialog.mNameEF->selectAll();
+    dialog.mNameEF->setFocus(Qt::OtherFocusReason);
     dialog.exec();
     return dialog.mOK ? dialog.mName : QString();
 }

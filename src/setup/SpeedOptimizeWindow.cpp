@@ -128,7 +128,7 @@ void SpeedOptimizeWindow::CreateControls()
     mPushButton1->setGeometry(20, 415, 80, 20);
     mLabel4 = multiLineLabel(LocalizeModule::kBlankMeansHomePosition(), this);
     mLabel4->setGeometry(20, 447, 150, 51);
-    mLabel3 = multiLineLabel(QStringLiteral("RS304,306=0.16sec/60\u00BA\nRS303=0.11sec/60\u00BA"), this);
+    mLabel3 = multiLineLabel(QStringLiteral("RS304,306=0.16sec/60\u00B0\nRS303=0.11sec/60\u00B0"), this);
     mLabel3->setGeometry(250, 415, 143, 48);
     mPushButton3 = plainButton(LocalizeModule::kCancel(), this);
     mPushButton3->setGeometry(218, 487, 80, 20);

@@ -12,6 +12,7 @@
 #include "sound/ClipPlayer.h"
 #include "sound/SoundModule.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -20,6 +21,7 @@
 #include <QFileDialog>
 #include <QProgressDialog>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionMenuItem>
 #include <QStylePainter>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -32,6 +34,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -55,6 +58,37 @@ protected:
         option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, text.width());
         painter.drawComplexControl(QStyle::CC_ComboBox, option);
         painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+
+public:
+    // The open list is as wide as its longest name, measured with the list's own font, so
+    // that every name is read whole there; the box itself keeps its width.
+    void showPopup() override
+    {
+        QAbstractItemView *list = view();
+        const QFontMetrics metrics(list->font());
+        QStyle *style = list->style();
+        int widest = 0;
+        for (int i = 0; i < count(); ++i) {
+            const QString name = itemText(i);
+            const int text = metrics.horizontalAdvance(name);
+            // Drawn as a menu row (the list of a menu-like pop-up) or as a list row.
+            QStyleOptionMenuItem row;
+            row.initFrom(list);
+            row.font = list->font();
+            row.text = name;
+            row.menuItemType = QStyleOptionMenuItem::Normal;
+            row.checkType = QStyleOptionMenuItem::NonExclusive;
+            row.maxIconWidth = list->iconSize().width() + 4;
+            const QSize asMenu = style->sizeFromContents(QStyle::CT_MenuItem, &row, QSize(text, metrics.height()), list);
+            const int asList = text + 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+            widest = std::max({widest, asMenu.width(), asList});
+        }
+        int width = widest + 2 * list->frameWidth() + 4;
+        if (count() > maxVisibleItems())
+            width += style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+        list->setMinimumWidth(width);
+        QComboBox::showPopup();
     }
 };
 

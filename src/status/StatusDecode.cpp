@@ -9,7 +9,7 @@ namespace StatusDecode {
 
 namespace {
 
-const QString kDegree = QString(QChar(0x00BA));  // the character the board window uses in "ºC"
+const QString kDegree = QString(QChar(0x00B0));  // the degree sign of "°C"
 
 QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 QString threeDigits(int n) { return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')); }

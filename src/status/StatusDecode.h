@@ -31,7 +31,7 @@ int32_t positionCode(uint8_t first, uint8_t second);
 
 struct CardTexts {
     QString current;      // "25mA"
-    QString temperature;  // "40ºC"
+    QString temperature;  // "40°C"
     QString voltage;      // "7.40V"
     bool operator==(const CardTexts &) const = default;
 };

@@ -50,7 +50,7 @@ const QColor kTemperatureColour(0xC3, 0xFF, 0xCC);
 const QColor kVoltageColour(0xFD, 0xFF, 0xC7);
 const QColor kStripe(237, 243, 254);
 
-const QString kDegreeC = QString(QChar(0x00BA)) + QLatin1Char('C');
+const QString kDegreeC = QString(QChar(0x00B0)) + QLatin1Char('C');
 
 // The top of servo card i (0 to 23); the total card has a place of its own.
 int cardTop(int i)

@@ -6,11 +6,14 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -30,15 +33,32 @@ TEST(AboutWindow, LaysOutLogoNoticeAndVersion)
     EXPECT_EQ(about->windowTitle(), LocalizeModule::kAboutZorvane());
     EXPECT_TRUE(about->isModal());
     about->show();
-    EXPECT_EQ(about->size(), QSize(160, 175));
     EXPECT_EQ(about->minimumSize(), about->maximumSize());  // not resizable
     EXPECT_FALSE(about->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(about->palette().color(QPalette::Window), QColor(Qt::white));
 
+    // The controls at their places in a 160-pixel column; the notice grows only by what the
+    // font's four lines need beyond 60 pixels, and the box with it.
+    QLabel *notice = about->Label1();
+    const int noticeHeight = std::max(60, 4 * notice->fontMetrics().lineSpacing());
+    QWidget *column = about->Canvas1()->parentWidget();
     EXPECT_EQ(about->Canvas1()->geometry(), QRect(0, 0, 160, 80));
-    EXPECT_EQ(about->Label1()->geometry(), QRect(13, 108, 139, 60));
+    EXPECT_EQ(notice->geometry(), QRect(13, 108, 139, std::max(noticeHeight, notice->heightForWidth(139))));
     EXPECT_EQ(about->Label2()->geometry(), QRect(52, 89, 100, 20));
-    EXPECT_EQ(about->Label1()->font().pixelSize(), 11);
+    EXPECT_EQ(notice->parentWidget(), column);
+    EXPECT_EQ(about->Label2()->parentWidget(), column);
+    EXPECT_EQ(column->width(), 160);
+    EXPECT_EQ(about->height(), 175 + notice->height() - 60);
+    EXPECT_GE(column->height(), notice->geometry().bottom() + 1);
+    // Wide enough for the title beside two title-bar buttons in a bold title font, and no
+    // wider than it must be; the column stands in the middle.
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(about->windowTitle()) + 2 * 20;
+    EXPECT_GE(about->width(), std::max(160, titleWidth));
+    EXPECT_EQ(about->width(), std::max(160, AboutWindow::titleBarWidth(about->windowTitle())));
+    EXPECT_LE(std::abs(column->x() * 2 + 160 - about->width()), 1);
+    EXPECT_EQ(notice->font().pixelSize(), 11);
     // The four lines keep the font's full line spacing and all fit the label.
     EXPECT_FALSE(about->Label1()->text().contains(QStringLiteral("line-height")));
     EXPECT_LE(4 * about->Label1()->fontMetrics().lineSpacing(), about->Label1()->height());

@@ -50,7 +50,7 @@ TEST(MenuBar, ItemsTextsAndShortcuts)
         {"EditPaste", kPaste(), "Ctrl+V", "EditMenu"},
         {"EditClear", kClear(), "", "EditMenu"},
         {"EditSelectAll", kSelectAll(), "Ctrl+A", "EditMenu"},
-        {"EditDuplicate", QStringLiteral("Dupulicate"), "Ctrl+D", "EditMenu"},
+        {"EditDuplicate", QStringLiteral("Duplicate"), "Ctrl+D", "EditMenu"},
         {"FindFind", kFind1(), "Ctrl+F", "EditFind"},
         {"FindFindNext", kFindNext(), "Ctrl+G", "EditFind"},
         {"FindReplace", kReplace(), "Ctrl+=", "EditFind"},

@@ -127,12 +127,16 @@ wait_check_done() {
 # Starts Xvfb on a display it picks itself (-displayfd: other Xvfb servers run on this machine
 # at the same time) and exports DISPLAY once a client can connect to it. A server that ends at
 # start or cannot be reached is replaced by a new one, twice at most. $1: the screen.
+# -noreset: by default the server resets itself each time its last client leaves, and a client
+# connecting meanwhile is refused; between two copies of the program the only clients are the
+# short xdotool and import calls, so on a busy machine the program's start could meet a reset
+# and end with "could not connect to display".
 start_xvfb() {
   local _ try d=""
   for try in 1 2 3; do
     : >"$work/display"
     exec 5> "$work/display"
-    Xvfb -displayfd 5 -screen 0 "$1" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 5 -screen 0 "$1" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
     xvfb=$!
     exec 5>&-
     pids+=("$xvfb")

@@ -369,9 +369,9 @@ TEST_F(MotionCommands, ContextMenuOffersTheMirrorForPosesOnly)
     const QStringList shared{"EditCut", "EditCopy", "EditPaste", "-", "EditDuplicate", "-", "ToolMotionAddMenu",
                              "ToolMotionOverwriteMenu", "ToolMotionPoseMenu", "-", "ToolExecuteMenu"};
     EXPECT_EQ(texts(0), shared);  // a motion
-    const QStringList mirror{"-", "RigtArn => LeftArn", "RigtArn <= LeftArn", "RigtArn <> LeftArn",
-                             "-", "RigtLegs => LeftLegs", "RigtLegs <= LeftLegs", "RigtLegs <> LeftLegs",
-                             "-", "Rigt => Left", "Rigt <= Left", "Rigt <> Left", "-", "Reverse waist"};
+    const QStringList mirror{"-", "RightArm => LeftArm", "RightArm <= LeftArm", "RightArm <> LeftArm",
+                             "-", "RightLegs => LeftLegs", "RightLegs <= LeftLegs", "RightLegs <> LeftLegs",
+                             "-", "Right => Left", "Right <= Left", "Right <> Left", "-", "Reverse waist"};
     EXPECT_EQ(texts(1), shared + mirror);  // a pose inside the motion
     EXPECT_EQ(texts(3), shared + mirror);  // a top-level pose
 

@@ -44,13 +44,13 @@ TEST_F(LimitsTest, SubmenusOfferSetToOnlyOnTheValuesSide)
         QStringList expected;
     };
     const Case cases[] = {
-        {"1500", {"Caution minimun Angle=1000 11", "Safely minimun Angle=1300 12", "Safely maximum Angle=1800 13",
+        {"1500", {"Caution minimum Angle=1000 11", "Safely minimum Angle=1300 12", "Safely maximum Angle=1800 13",
                   "Caution maximum Angle=2000 14"}},
-        {"1700", {"Caution minimun Angle=1000 11", "Safely minimun Angle=1300 12",
+        {"1700", {"Caution minimum Angle=1000 11", "Safely minimum Angle=1300 12",
                   "Safely maximum Angle=1800 3 13", "Caution maximum Angle=2000 14"}},
-        {"2100", {"Caution minimun Angle=1000 11", "Safely minimun Angle=1300 12", "Safely maximum Angle=1800 13",
+        {"2100", {"Caution minimum Angle=1000 11", "Safely minimum Angle=1300 12", "Safely maximum Angle=1800 13",
                   "Caution maximum Angle=2000 4 14"}},
-        {"1200", {"Caution minimun Angle=1000 1 11", "Safely minimun Angle=1300 2 12",
+        {"1200", {"Caution minimum Angle=1000 1 11", "Safely minimum Angle=1300 2 12",
                   "Safely maximum Angle=1800 13", "Caution maximum Angle=2000 14"}},
     };
     for (const Case &c : cases) {

@@ -33,9 +33,9 @@ protected:
 
 TEST_F(MirrorTest, MenuFollowsTheTargetServo)
 {
-    const QStringList arms{"RigtArn => LeftArn", "RigtArn <= LeftArn", "RigtArn <> LeftArn", "-"};
-    const QStringList legs{"RigtLegs => LeftLegs", "RigtLegs <= LeftLegs", "RigtLegs <> LeftLegs", "-"};
-    const QStringList whole{"Rigt => Left", "Rigt <= Left", "Rigt <> Left", "-", "Reverse waist"};
+    const QStringList arms{"RightArm => LeftArm", "RightArm <= LeftArm", "RightArm <> LeftArm", "-"};
+    const QStringList legs{"RightLegs => LeftLegs", "RightLegs <= LeftLegs", "RightLegs <> LeftLegs", "-"};
+    const QStringList whole{"Right => Left", "Right <= Left", "Right <> Left", "-", "Reverse waist"};
     for (int target : {-1, 5, 18}) {  // none, R6, R19
         SCOPED_TRACE(target);
         w->mTagSrv = target;
@@ -44,8 +44,8 @@ TEST_F(MirrorTest, MenuFollowsTheTargetServo)
     w->mTagSrv = 19;  // R20
     EXPECT_EQ(texts(), QStringList({"R20 => R5", "R20 <= R5", "R20 <> R5", "-"}) + arms);
     w->mTagSrv = 12;  // R13
-    EXPECT_EQ(texts(), QStringList({"R13 => R12", "R13 <= R12", "R13 <> R12", "-", "RigtKnee => LeftKnee",
-                                    "RigtKnee <= LeftKnee", "RigtKnee <> LeftKnee", "-"})
+    EXPECT_EQ(texts(), QStringList({"R13 => R12", "R13 <= R12", "R13 <> R12", "-", "RightKnee => LeftKnee",
+                                    "RightKnee <= LeftKnee", "RightKnee <> LeftKnee", "-"})
                            + legs);
 }
 

@@ -225,6 +225,42 @@ TEST(SaveWindowTest, RenameReturnsTheTypedNameOrNothing)
     EXPECT_EQ(SaveWindow::Rename(QStringLiteral("Old")), QString());
 }
 
+TEST(SaveWindowTest, TheNameStartsSelectedAndEnterSaves)
+{
+    // Typed keys: what the dialog answers and what Rename returns.
+    const struct {
+        const char *typed;
+        Qt::Key end;
+        const char *saved;
+    } cases[] = {
+        {"Walk", Qt::Key_Return, "Walk"},  // typing replaces the selected name
+        {"Walk", Qt::Key_Enter, "Walk"},   // the keypad's Enter too
+        {"", Qt::Key_Return, "Old"},       // Enter alone keeps the name
+        {"Walk", Qt::Key_Escape, ""},      // Escape cancels
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " " + std::to_string(int(c.end)));
+        bool selected = false;
+        bool closed = false;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<SaveWindow *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            QLineEdit *edit = dialog->NameEF();
+            selected = dialog->focusWidget() == edit && edit->selectedText() == QStringLiteral("Old");
+            EXPECT_TRUE(dialog->OKbtn()->isDefault());
+            EXPECT_FALSE(dialog->CancelBtn()->isDefault());
+            QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+            QTest::keyClick(edit, c.end);
+            closed = !dialog->isVisible();
+            if (!closed)
+                dialog->reject();
+        });
+        EXPECT_EQ(SaveWindow::Rename(QStringLiteral("Old")), QString::fromLatin1(c.saved));
+        EXPECT_TRUE(selected);
+        EXPECT_TRUE(closed);
+    }
+}
+
 TEST(SaveWindowTest, ANoteStandsBetweenTheNameAndTheButtons)
 {
     QTimer::singleShot(0, [] {

@@ -591,9 +591,9 @@ TEST_F(ProgramWindowTest, ContextMenuDuplicateAndDelete)
               "2\n0\n" + listLine("w.TXT", "Walk", "1", "n") + "\n" + listLine("s.TXT", "Sit") + "\n");
     open();
     ASSERT_TRUE(waitRow(0));
-    EXPECT_EQ(w->plbContextMenuItems(), QStringList({"Save", "Import...", "Export...", "-", "Dupulicate"}));
+    EXPECT_EQ(w->plbContextMenuItems(), QStringList({"Save", "Import...", "Export...", "-", "Duplicate"}));
 
-    w->plb_ContextualMenuAction("Dupulicate");
+    w->plb_ContextualMenuAction("Duplicate");
     EXPECT_EQ(column(w->plb(), 1), QStringList({"Walk", "WalkCopy", "Sit"}));
     EXPECT_EQ(column(w->plb(), 0), QStringList({"1", "2", "3"}));
     const ProgramFilePtr copy = w->GetProgramData(1);
@@ -652,7 +652,7 @@ TEST_F(ProgramWindowTest, TheListFileFollowsTheListWithoutWaitingForTheClose)
         return QTest::qWaitFor([&] { return listed() == expected; }, 3000);
     };
 
-    w->plb_ContextualMenuAction("Dupulicate");
+    w->plb_ContextualMenuAction("Duplicate");
     EXPECT_TRUE(becomes({"Walk<---////--->1", "WalkCopy<---////--->0", "Sit<---////--->0"})) << listed().join('|').toStdString();
 
     w->plb()->topLevelItem(2)->setCheckState(2, Qt::Checked);

@@ -58,7 +58,7 @@ TEST_F(SpeedTableTest, TheDefaultsShowInServoOrder)
         {"PushButton1", mWindow->PushButton1(), {20, 415, 80, 20}, LocalizeModule::kHome()},
         {"Label4", mWindow->Label4(), {20, 447, 150, 51}, LocalizeModule::kBlankMeansHomePosition()},
         {"Label3", mWindow->Label3(), {250, 415, 143, 48},
-         QStringLiteral("RS304,306=0.16sec/60\u00BA\nRS303=0.11sec/60\u00BA")},
+         QStringLiteral("RS304,306=0.16sec/60\u00B0\nRS303=0.11sec/60\u00B0")},
         {"PushButton3", mWindow->PushButton3(), {218, 487, 80, 20}, LocalizeModule::kCancel()},
         {"PushButton2", mWindow->PushButton2(), {320, 487, 80, 20}, QStringLiteral("OK")},
     };

@@ -16,7 +16,12 @@
 #include "sound/ClipPlayer.h"
 #include "sound/SoundWindow.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QApplication>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QStyleOptionViewItem>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -465,6 +470,63 @@ TEST_F(SoundWindowTest, OpeningShowsTheVoiceInUseAndOnlyAPickChangesIt)
     w = SoundWindow::instance();
     EXPECT_EQ(speech->voice(), picked);
     EXPECT_EQ(w->voicePM()->currentData().toString(), picked);
+}
+
+// A row as the open list draws it, at the given width.
+QImage paintRow(QAbstractItemView *list, const QModelIndex &index, int width)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(list->viewport());
+    option.font = list->font();
+    option.rect = QRect(0, 0, width, list->visualRect(index).height());
+    option.state &= ~(QStyle::State_Selected | QStyle::State_MouseOver | QStyle::State_HasFocus);
+    option.decorationSize = list->iconSize();
+    QImage image(option.rect.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    list->itemDelegate()->paint(&painter, option, index);
+    return image;
+}
+
+TEST_F(SoundWindowTest, TheOpenVoiceListShowsEveryNameWhole)
+{
+    // The installed voices plus names longer than any of them, as other engines give, in the
+    // pop-up of each style at hand (a menu-like list or a plain list as wide as the box).
+    const QString styleBefore = QApplication::style()->name();
+    for (const QString &styleName : {QStringLiteral("Fusion"), QStringLiteral("Windows")}) {
+        SCOPED_TRACE(styleName.toStdString());
+        if (!QApplication::setStyle(styleName))
+            continue;
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        w = SoundWindow::instance();
+        QComboBox *box = w->voicePM();
+        {
+            const QSignalBlocker block(box);
+            box->addItem(QStringLiteral("English (Great Britain)"), QStringLiteral("test/en-gb"));
+            box->addItem(QStringLiteral("Portuguese (Brazil) with a Very Long Variant Name"), QStringLiteral("test/pt"));
+            for (int i = 0; i < 20; ++i)
+                box->addItem(QStringLiteral("Voice %1").arg(i), QStringLiteral("test/%1").arg(i));
+        }
+        const QString current = Speech::shared()->voice();
+        box->showPopup();
+        QAbstractItemView *list = box->view();
+        ASSERT_TRUE(list->isVisible());
+        const int shown = list->viewport()->width();
+        for (int row = 0; row < box->count(); ++row) {
+            const QModelIndex index = box->model()->index(row, 0);
+            SCOPED_TRACE(box->itemText(row).toStdString());
+            // Drawn at its width, the row is what it is with all the room it could want:
+            // nothing of the name is cut or replaced by an ellipsis.
+            const QImage atItsWidth = paintRow(list, index, shown);
+            const QImage withRoom = paintRow(list, index, shown + 400).copy(0, 0, shown - 12, atItsWidth.height());
+            EXPECT_EQ(atItsWidth.copy(0, 0, shown - 12, atItsWidth.height()), withRoom);
+        }
+        box->hidePopup();
+        EXPECT_EQ(box->width(), 140);  // the box itself keeps its place
+        EXPECT_EQ(Speech::shared()->voice(), current);  // looking is no pick
+    }
+    QApplication::setStyle(styleBefore);
 }
 
 TEST_F(SoundWindowTest, SpeakingAloudWithoutASoundOutputIsReportedNotFatal)

@@ -9,7 +9,7 @@ using StatusDecode::CardTexts;
 
 namespace {
 
-const QString kC = QString(QChar(0x00BA)) + QLatin1Char('C');
+const QString kC = QString(QChar(0x00B0)) + QLatin1Char('C');
 
 QByteArray code(int value)
 {
@@ -203,8 +203,8 @@ TEST(MemoryMap, CaptionsWithTheDefaultTexts)
         {127, "Count up Timer (5mS)"},
         {128, "Magnification for MOVE command"},
         {129, "Count down Timer (5mS)"},
-        {130, "Infrared reception cord"},
-        {131, "Infrared reception cord"},
+        {130, "Infrared reception code"},
+        {131, "Infrared reception code"},
         {132, "Sound reproduction (0:stop, 1:playing)"},
         {133, "SD card writing buffer000"},
         {388, "SD card writing buffer255"},
@@ -227,7 +227,7 @@ TEST(MemoryMap, CaptionsWithTheDefaultTexts)
         {505, "SV01 Current Position"},
         {506, "SV01 Current Speed (deg/sec)"},
         {507, "SV01 Current Current (mA)"},
-        {508, "SV01 Current Temperature (\u00BAC)"},
+        {508, "SV01 Current Temperature (\u00B0C)"},
         {509, "SV01 Current Voltage (10mV)"},
         {510, "SV01 Reserve"},
         {511, "SV02 Current Position"},
@@ -259,7 +259,7 @@ TEST(MemoryMap, RangePresets)
         {"Count up Timer", 127, 127},
         {"Magnification for MOVE command", 128, 128},
         {"Count down Timer", 129, 129},
-        {"Infrared reception cord", 130, 131},
+        {"Infrared reception code", 130, 131},
         {"Sound reproduction", 132, 132},
         {"SD card writing buffer", 133, 388},
         {"Gyro", 389, 408},
@@ -287,8 +287,8 @@ TEST(MemoryMap, RangePresets)
 
 TEST(WindowTexts, DefaultsKeepTheirWording)
 {
-    EXPECT_EQ(StatusWindow::kV130131(), QStringLiteral("Infrared reception cord"));
+    EXPECT_EQ(StatusWindow::kV130131(), QStringLiteral("Infrared reception code"));
     EXPECT_EQ(StatusWindow::kCurrentVoltage(), QStringLiteral("Current Voltage (10mV)"));
-    EXPECT_EQ(StatusWindow::kCurrentTemperature(), QString::fromUtf8("Current Temperature (\u00BAC)"));
+    EXPECT_EQ(StatusWindow::kCurrentTemperature(), QString::fromUtf8("Current Temperature (\u00B0C)"));
     EXPECT_EQ(StatusWindow::kUserSelect(), QStringLiteral("User Select"));
 }

@@ -30,7 +30,7 @@ using boardsim::Frame;
 
 namespace {
 
-const QString kC = QString(QChar(0x00BA)) + QLatin1Char('C');
+const QString kC = QString(QChar(0x00B0)) + QLatin1Char('C');
 
 QList<QByteArray> lettersOf(const QList<Frame> &frames)
 {

@@ -415,6 +415,12 @@ bool FindWindow::Event_KeyDown(const QString &key)
 
 void FindWindow::keyPressEvent(QKeyEvent *event)
 {
+    // Escape closes the window, as Close in the File menu does.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        _FileClose_Action();
+        return;
+    }
     QString key = event->text();
     if (event->key() == Qt::Key_Return)
         key = QString(QChar(13));

@@ -325,7 +325,13 @@ void SyntaxColors::placeControls()
 
 void SyntaxColors::keyPressEvent(QKeyEvent *event)
 {
-    // Return and Escape press neither button.
+    // Return presses neither button; Escape closes the dialog as its Close button does
+    // (every change is already in the definition, so nothing is undone).
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        btnOk_Action();
+        return;
+    }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
         event->accept();
         return;

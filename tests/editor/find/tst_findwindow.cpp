@@ -423,6 +423,34 @@ TEST_F(FindWindowTest, ReturnAndEnterInTheWindowAreFindNextAndCloseClosesIt)
     EXPECT_EQ(FindWindow::CurrentFindWindow(), nullptr);
 }
 
+TEST_F(FindWindowTest, EscapeClosesTheWindowFromEveryControlAndKeepsItsTexts)
+{
+    load("MOVE MOVE");
+    const struct {
+        const char *name;
+        QWidget *(*control)(FindWindow *);
+    } places[] = {
+        {"find box", [](FindWindow *w) -> QWidget * { return w->txtToFind()->lineEdit(); }},
+        {"replace box", [](FindWindow *w) -> QWidget * { return w->txtToReplace()->lineEdit(); }},
+        {"check box", [](FindWindow *w) -> QWidget * { return w->wrapAround(); }},
+        {"button", [](FindWindow *w) -> QWidget * { return w->btnReplace(); }},
+    };
+    for (const auto &place : places) {
+        SCOPED_TRACE(place.name);
+        QPointer<FindWindow> w = openWindow("MOVE");
+        w->txtToReplace()->setEditText(QStringLiteral("WAIT"));
+        QWidget *control = place.control(w);
+        control->setFocus();
+        QTest::keyClick(control, Qt::Key_Escape);
+        EXPECT_EQ(FindWindow::CurrentFindWindow(), nullptr);
+        EXPECT_TRUE(!w || !w->isVisible());
+        EXPECT_EQ(editor()->Text(), QStringLiteral("MOVE MOVE"));  // nothing found or replaced
+        EXPECT_EQ(FindWindow::lastSearchTerm(), "MOVE");
+        EXPECT_EQ(FindWindow::lastReplaceTerm(), "WAIT");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(FindWindowTest, TheFindMenuOfAnEditorsWindowWorksWithTheWindowClosed)
 {
     load("MOVE move MOVE");

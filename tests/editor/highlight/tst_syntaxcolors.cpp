@@ -224,13 +224,37 @@ TEST_F(SyntaxColorsTest, ShowRunsModallyAndCloseEndsIt)
     auto def = load(plain("Key"));
     SyntaxColors dialog;
     QTimer::singleShot(0, &dialog, [&dialog] {
-        QTest::keyClick(&dialog, Qt::Key_Escape);  // presses nothing
-        QTest::keyClick(&dialog, Qt::Key_Return);
+        QTest::keyClick(&dialog, Qt::Key_Return);  // presses nothing
+        QTest::keyClick(&dialog, Qt::Key_Enter);
+        EXPECT_TRUE(dialog.isVisible());
         dialog.definitionColors()->topLevelItem(0)->setCheckState(4, Qt::Checked);
         QTest::mouseClick(dialog.btnOk(), Qt::LeftButton);
     });
     EXPECT_TRUE(dialog.show(def));
     EXPECT_TRUE(def->Contexts()[0]->Italic());
+}
+
+TEST_F(SyntaxColorsTest, EscapeClosesTheDialogAndKeepsItsChanges)
+{
+    // From the dialog itself and from either button with the keyboard focus; Escape undoes nothing.
+    for (int place = 0; place < 3; ++place) {
+        SCOPED_TRACE(place);
+        auto def = load(plain("Key"));
+        SyntaxColors dialog;
+        bool stillOpen = false;
+        QTimer::singleShot(0, &dialog, [&dialog, &stillOpen, place] {
+            dialog.definitionColors()->topLevelItem(0)->setCheckState(3, Qt::Checked);
+            QWidget *target = place == 0 ? static_cast<QWidget *>(&dialog) : place == 1 ? dialog.btnOk() : dialog.btnSave();
+            target->setFocus();
+            QTest::keyClick(target, Qt::Key_Escape);
+            stillOpen = dialog.isVisible();
+            if (stillOpen)
+                dialog.close();
+        });
+        EXPECT_TRUE(dialog.show(def));
+        EXPECT_FALSE(stillOpen);
+        EXPECT_TRUE(def->Contexts()[0]->Bold());
+    }
 }
 
 TEST_F(SyntaxColorsTest, TheSwatchFillsItselfAndReportsConfirmedChoices)
