@@ -126,10 +126,16 @@ QByteArray joinEach(const Container &items, QByteArrayView separator)
 }
 
 // A typed text as one line of the file: a line break would start a line of its own (a
-// name such as "a\nTeachingTime=0" would set another setting), so it becomes a blank.
+// name such as "a\nTeachingTime=0" would set another setting), so it becomes a blank, as
+// every other control character does (a pasted NUL or TAB has no place in a name either).
+// Shift_JIS never uses a byte below 0x20 inside a character.
 QByteArray oneLine(QByteArray text)
 {
-    return text.replace('\r', ' ').replace('\n', ' ');
+    for (char &c : text) {
+        if (static_cast<unsigned char>(c) < 0x20)
+            c = ' ';
+    }
+    return text;
 }
 
 // A typed text as one item of a list: besides line breaks, the list's separator inside

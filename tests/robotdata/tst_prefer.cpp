@@ -297,6 +297,14 @@ TEST_F(Prefer, TypedTextsCannotBreakTheLinesOrListsOfTheFile)
              EXPECT_EQ(gTeachingTime, 5);
              EXPECT_EQ(gTeachingPrisetName[1][1], QByteArray("1SET"));
          }},
+        {"a preset name holding control characters",
+         [] { gTeachingPrisetName[1][0] = QByteArray("a\0b\x01\tc\x1f", 7); },
+         "TorquePrisetName=a b  c <-- / -->1SET<-- / -->2SET<-- / -->3SET<-- / -->4SET<-- / -->5SET<-- / -->"
+         "6SET<-- / -->7SET<-- / -->8SET<-- / -->9SET<-- / -->10SET<-- / -->",
+         [] {
+             EXPECT_EQ(gTeachingPrisetName[1][0], QByteArray("a b  c "));
+             EXPECT_EQ(gTeachingPrisetName[1][1], QByteArray("1SET"));
+         }},
         {"a preset name holding the list separator",
          [] { gTeachingPrisetName[2][0] = "x<-- / -->y"; },
          "AdjustPrisetName=x<--/-->y<-- / -->1DATA<-- / -->2DATA<-- / -->3DATA<-- / -->4DATA<-- / -->5DATA<-- / -->"
