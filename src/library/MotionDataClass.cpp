@@ -175,7 +175,7 @@ QByteArray MotionDataClass::IndexText() const
     return text;
 }
 
-bool MotionDataClass::DataWrite()
+bool MotionDataClass::DataWrite(const MotionFolderClass *justWritten)
 {
     mUnsaved.clear();
     if (mReadFailed) {
@@ -188,7 +188,7 @@ bool MotionDataClass::DataWrite()
         return false;
     }
     for (const MotionFolderClass::Ptr &folder : std::as_const(mFolder)) {
-        if (folder && !folder->DataWrite(&reason))
+        if (folder && folder.get() != justWritten && !folder->DataWrite(&reason))
             mUnsaved.append({folder->FilePath(), reason});
     }
     return mUnsaved.isEmpty();

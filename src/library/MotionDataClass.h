@@ -31,9 +31,10 @@ public:
     QList<Platform::UnsavedFile> mUnsaved;
 
     // Writes the library index, then every folder's file (none when the index could not be
-    // written). False when something was not written; files not written keep their old
-    // content and are listed in mUnsaved.
-    bool DataWrite();
+    // written); a file that already holds what it should is not written again. False when
+    // something was not written; files not written keep their old content and are listed in
+    // mUnsaved. A folder whose DataWrite the caller has just made is not looked at again.
+    bool DataWrite(const MotionFolderClass *justWritten = nullptr);
     // Whether the library's files hold what DataWrite would write now: nothing changed since
     // they were last read or written, and no write of them failed since.
     bool Written() const;

@@ -12,63 +12,44 @@
 
 namespace {
 
+// A pose line as one line of the file: a line end inside it would split it in two, and no
+// other control character but the TAB between fields is written, so what is read back is
+// what was written.
+QByteArray lineAsWritten(const QByteArray &line)
+{
+    const auto control = [](char c) { return c != '\t' && uchar(c) < 0x20; };
+    if (std::none_of(line.cbegin(), line.cend(), control))
+        return line;
+    QByteArray out = line;
+    std::replace_if(out.begin(), out.end(), control, ' ');
+    return out;
+}
+
 // The folder file's text, built up.
 class TextWriter {
 public:
     QByteArray text;
 
     void add(QByteArrayView bytes) { text += bytes; }
-    // A pose line as one line of the file: a line end inside it would split it in two.
     void addLine(const QByteArray &line)
     {
-        const qsizetype start = text.size();
-        text += line;
-        char *const end = text.data() + text.size();
-        for (char *c = text.data() + start; c != end; ++c) {
-            if (*c == '\r' || *c == '\n')
-                *c = ' ';
-        }
+        text += lineAsWritten(line);
         text += LibraryFile::kLineEnd;
     }
 };
 
-// The folder file's text, checked piece by piece against bytes already written, so a
-// library of many poses is not copied into a text of its own only to learn it is unchanged.
-class TextMatcher {
+// The digest of the folder file's text, taken piece by piece, so a library of many poses is
+// not copied into a text of its own only to learn it is unchanged.
+class TextDigest {
 public:
-    explicit TextMatcher(QByteArrayView bytes) : mRest(bytes) {}
+    LibraryFile::Digest digest;
 
-    void add(QByteArrayView bytes)
-    {
-        mSame = mSame && mRest.startsWith(bytes);
-        if (mSame)
-            mRest = mRest.sliced(bytes.size());
-    }
+    void add(QByteArrayView bytes) { digest.add(bytes); }
     void addLine(const QByteArray &line)
     {
-        mSame = mSame && mRest.size() >= line.size() && sameLine(line, mRest.first(line.size()));
-        if (mSame)
-            mRest = mRest.sliced(line.size());
-        add(LibraryFile::kLineEnd);
+        digest.add(lineAsWritten(line));
+        digest.add(LibraryFile::kLineEnd);
     }
-    bool matches() const { return mSame && mRest.isEmpty(); }
-
-private:
-    // Whether written is what TextWriter makes of line.
-    static bool sameLine(QByteArrayView line, QByteArrayView written)
-    {
-        if (line == written)
-            return !written.contains('\r') && !written.contains('\n');
-        for (qsizetype i = 0; i < line.size(); ++i) {
-            const char c = line[i] == '\r' || line[i] == '\n' ? ' ' : line[i];
-            if (c != written[i])
-                return false;
-        }
-        return true;
-    }
-
-    QByteArrayView mRest;
-    bool mSame = true;
 };
 
 // Every entry's header line, then its pose lines (a motion's poses, or the entry's own line).
@@ -158,12 +139,9 @@ bool MotionFolderClass::Written() const
     // A file that can never be written has nothing waiting to be written.
     if (path.isEmpty() || mReadFailed)
         return true;
-    const std::optional<QByteArray> held = LibraryFile::knownBytes(path);
-    if (!held)
-        return false;
-    TextMatcher out(*held);
+    TextDigest out;
     folderText(mMotion, out);
-    return out.matches();
+    return LibraryFile::holds(path, out.digest);
 }
 
 void MotionFolderClass::DataRead()

@@ -27,8 +27,9 @@ public:
     // since that would replace the user's motions with an empty folder.
     bool mReadFailed = false;
 
-    // Rewrites the folder file from memory. False, with the old file unchanged, when the
-    // file cannot be written or was not readable; reason then says why.
+    // Rewrites the folder file from memory, unless it already holds that. False, with the
+    // old file unchanged, when the file cannot be written or was not readable; reason then
+    // says why.
     bool DataWrite(QString *reason = nullptr) const;
     // Whether the folder file holds what DataWrite would write now (also true when it could
     // never be written: then there is nothing to write).

@@ -107,11 +107,20 @@ TEST_F(LibraryFiles, ReadsTheGoldenFilesAndWritesThemBackUnchanged)
     EXPECT_EQ(entries[0]->mData[1]->Name(), "右腕−上");
     EXPECT_EQ(entries[2]->PoseCount(), 1);  // a motion of one pose keeps it as its child
 
-    writeFile(indexFile(), golden("index_two_folders.TXT").replace("000200", "000100"));
     ASSERT_TRUE(library.DataWrite());
-    EXPECT_EQ(readFile(indexFile()), golden("index_two_folders.TXT"));  // the version is always 000200
+    EXPECT_EQ(readFile(indexFile()), golden("index_two_folders.TXT"));
     EXPECT_EQ(readFile(motionFile(kFolder1)), golden("folder_entries.TXT"));
     EXPECT_EQ(readFile(motionFile(kFolder2)), "");
+
+    // An index of an earlier version is read, and written in this one.
+    installGolden();
+    writeFile(indexFile(), golden("index_two_folders.TXT").replace("000200", "000100"));
+    MotionDataClass older;
+    EXPECT_EQ(older.mFolder.size(), 2);
+    EXPECT_TRUE(older.mDamageReport.isEmpty());
+    EXPECT_FALSE(older.Written());
+    ASSERT_TRUE(older.DataWrite());
+    EXPECT_EQ(readFile(indexFile()), golden("index_two_folders.TXT"));  // the version is always 000200
 }
 
 TEST_F(LibraryFiles, TheWriterReadsWhatOlderLineEndsHeld)
