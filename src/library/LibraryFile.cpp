@@ -71,7 +71,7 @@ void remember(const QString &path, QByteArrayView bytes)
 
 } // namespace
 
-ReadResult readLines(const QString &path, QList<QByteArray> *lines)
+ReadResult readLines(const QString &path, QList<QByteArray> *lines, QByteArray *bytesRead)
 {
     lines->clear();
     const QFileInfo info(path);
@@ -90,6 +90,8 @@ ReadResult readLines(const QString &path, QList<QByteArray> *lines)
         return ReadResult::Failed;
     }
     remember(path, bytes);
+    if (bytesRead)
+        *bytesRead = bytes;
 
     qsizetype start = 0;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
@@ -186,7 +188,21 @@ void forget(const QString &path)
 
 QString unreadReason()
 {
-    return QStringLiteral("it could not be read when the library was opened, so it is not written over");
+    return QStringLiteral("it could not be read in full when the library was opened, so it is not written over");
+}
+
+QString keepDamaged(const QString &path, const QByteArray &bytes)
+{
+    const QString base = path + QStringLiteral(".damaged");
+    QString kept = base;
+    for (int n = 1; QFileInfo::exists(kept) || QFileInfo(kept).isSymLink(); ++n) {
+        QFile earlier(kept);
+        if (QFileInfo(kept).isFile() && QFileInfo(kept).size() == bytes.size() && earlier.open(QIODevice::ReadOnly)
+            && earlier.readAll() == bytes)
+            return kept;
+        kept = base + QLatin1Char('-') + QString::number(n);
+    }
+    return writeWhole(kept, bytes) ? kept : QString();
 }
 
 bool isSafeFileId(QByteArrayView id)

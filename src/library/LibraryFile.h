@@ -21,7 +21,7 @@ enum class ReadResult { Missing, Failed, Read };
 // The lines of a file, split at CR LF, LF or CR; a line end at the very end starts no
 // further line. Missing when there is no such file; Failed when it exists but cannot be
 // read (a directory, no permission, an I/O error): the caller must then leave it alone.
-ReadResult readLines(const QString &path, QList<QByteArray> *lines);
+ReadResult readLines(const QString &path, QList<QByteArray> *lines, QByteArray *bytes = nullptr);
 
 // Replaces the file with exactly these bytes, or leaves the old file as it was and returns
 // false when any step fails (the target is a directory, the disk is full, ...); reason then
@@ -64,8 +64,13 @@ bool holds(const QString &path, const Digest &bytes);
 // Drops what is remembered of the file (one deleted or left unread).
 void forget(const QString &path);
 
-// Why a file that could not be read when the library was opened is not written over.
+// Why a file that could not be read in full when the library was opened is not written over.
 QString unreadReason();
+
+// Keeps the bytes of a library file found damaged beside it as "<name>.damaged" (or
+// "<name>.damaged-1", ... when that name is taken by other bytes); a copy already kept with
+// the same bytes is used again. The copy's path, or "" when it could not be written.
+QString keepDamaged(const QString &path, const QByteArray &bytes);
 
 // Whether an id read from a file can name a file of the motion data folder: it must not
 // be empty, "." or "..", nor hold a path separator or a NUL, so it cannot reach outside.

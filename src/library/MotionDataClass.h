@@ -22,7 +22,8 @@ public:
     // The library index exists but could not be read: the library is not written at all,
     // so the unread index is never replaced by the default library.
     bool mReadFailed = false;
-    // What the user must be told about the index as read ("" when it was read whole).
+    // What the user must be told about the index and the folder files as read, in one
+    // message ("" when every file was read whole).
     QString mDamageReport;
 
     // Reads the library index, then every folder's file.

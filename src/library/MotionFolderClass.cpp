@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -144,13 +145,33 @@ bool MotionFolderClass::Written() const
     return LibraryFile::holds(path, out.digest);
 }
 
-void MotionFolderClass::DataRead()
+namespace {
+
+bool isCount(QByteArrayView text)
+{
+    return !text.isEmpty() && text.size() <= 9
+           && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The pose lines an entry's header announces; without a readable count, every pose line up
+// to the next entry is taken.
+int64_t announcedPoses(QByteArrayView count)
+{
+    return isCount(count) ? count.toLongLong() + 1 : std::numeric_limits<int64_t>::max();
+}
+
+constexpr int kHeaderFields = 7;
+
+} // namespace
+
+void MotionFolderClass::DataRead(const QString &newerVersion)
 {
     const QString path = FilePath();
     if (path.isEmpty())
         return;
     QList<QByteArray> lines;
-    switch (LibraryFile::readLines(path, &lines)) {
+    QByteArray bytes;
+    switch (LibraryFile::readLines(path, &lines, &bytes)) {
     case LibraryFile::ReadResult::Missing:
         return;
     case LibraryFile::ReadResult::Failed:
@@ -160,22 +181,51 @@ void MotionFolderClass::DataRead()
         break;
     }
 
+    // Each entry is a header line of seven fields, the sixth the highest index of its poses,
+    // then that many pose lines and one more. What does not fit is still shown as far as it
+    // goes: a header where a pose line should be starts the next entry, and a pose line where
+    // a header should be becomes a pose of its own.
+    QString damage = newerVersion;
+    const auto damaged = [&damage](const char *why) {
+        if (damage.isEmpty())
+            damage = QString::fromLatin1(why);
+    };
+    const QByteArrayView separator(PoseLine::kSeparator);
     qsizetype i = 0;
     while (i < lines.size()) {
         const QByteArray &headerLine = lines[i++];
         if (headerLine.isEmpty())
             continue;
+        if (!headerLine.contains(separator)) {
+            damaged("a pose line stands where an entry should begin");
+            mMotion.append(MotionFileClass::Create(headerLine, PoseLine::field(headerLine, PoseLine::kNameField), false,
+                                                   "0", "", "", false));
+            continue;
+        }
         const QList<QByteArray> header = PoseLine::splitFields(headerLine);
         auto field = [&header](int n) { return n <= header.size() ? header[n - 1] : QByteArray(); };
-        // A damaged count must not read past the end of the file.
-        const int64_t count = int64_t(NumberText::leadingInt(field(6))) + 1;
+        if (header.size() != kHeaderFields || !isCount(field(6)))
+            damaged("an entry's first line is not as this program writes it");
+        const int64_t count = announcedPoses(field(6));
         QByteArray text;
-        for (int64_t k = 0; k < count && i < lines.size(); ++k) {
+        int64_t k = 0;
+        // An entry without poses is written with one empty pose line.
+        for (; k < count && i < lines.size() && !lines[i].contains(separator); ++k) {
             text += lines[i++];
             text += PoseLine::kCrlf;
         }
+        if (k < count)
+            damaged(i < lines.size() ? "an entry has fewer pose lines than it says" : "it ends before its last entry does");
         mMotion.append(MotionFileClass::Create(text, field(1), PreferModule::ToBool(field(3)), field(4), field(5),
                                                field(2), PreferModule::ToBool(field(7))));
+    }
+    // This program ends every line, the last one too: a file cut short mostly ends inside one.
+    if (!bytes.isEmpty() && !bytes.endsWith('\n') && !bytes.endsWith('\r'))
+        damaged("it ends in the middle of a line");
+    if (!damage.isEmpty()) {
+        mReadFailed = true;
+        mDamage = damage;
+        mKeptAs = LibraryFile::keepDamaged(path, bytes);
     }
 }
 
@@ -194,6 +244,8 @@ MotionFolderClass::Ptr MotionFolderClass::Duplicate() const
     auto copy = std::make_shared<MotionFolderClass>(mName, mID);
     copy->mNote = mNote;
     copy->mReadFailed = mReadFailed;
+    copy->mDamage = mDamage;
+    copy->mKeptAs = mKeptAs;
     for (const MotionFileClass::Ptr &entry : mMotion) {
         if (entry)
             copy->mMotion.append(entry->Duplicate());

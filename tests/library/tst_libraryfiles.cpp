@@ -222,17 +222,99 @@ TEST_F(LibraryFiles, DamagedAndForeignFiles)
     }
 }
 
-TEST_F(LibraryFiles, EntriesOfADamagedCountKeepEveryLine)
+// A folder file that cannot be read in full shows what can be read, is kept beside as
+// "<name>.damaged" byte for byte, is told in the one message about the library's files and is
+// never written over; the other folders are read and saved as ever.
+TEST_F(LibraryFiles, ADamagedFolderFileIsKeptAsFoundAndNotWrittenOver)
 {
-    const QByteArray a = poseLine("a"), b = poseLine("b");
-    writeFile(indexFile(), "000200\r\n0\r\n0\r\nA<-- / -->1<-- / -->\r\n");
-    writeFile(motionFile("1"), "m<-- / -->7<-- / -->1<-- / -->0<-- / --><-- / -->99999<-- / -->1\r\n" + a + "\r\n" + b);
+    const QByteArray a = poseLine("a"), b = poseLine("b"), c = poseLine("c");
+    const auto header = [](const QByteArray &name, const QByteArray &count) {
+        return name + "<-- / -->7<-- / -->1<-- / -->0<-- / --><-- / -->" + count + "<-- / -->0\r\n";
+    };
+    const QByteArray index = "000200\r\n0\r\n1\r\nA<-- / -->1<-- / -->\r\nB<-- / -->2<-- / -->\r\n";
+    const QByteArray healthy = header("h", "0") + c + "\r\n";
+    QByteArray binary;
+    for (int i = 0; i < 512; ++i)
+        binary += char((i * 37) & 0xFF);
+    const struct {
+        const char *what;
+        QByteArray index;
+        QByteArray folder;   // folder A's file
+        QStringList entries; // the names folder A shows
+        QList<int> poses;    // and their poses
+    } cases[] = {
+        {"cut short inside a pose line", index, header("m", "1") + a + "\r\n" + b.left(9), {"m"}, {2}},
+        {"cut short after a line", index, header("m", "2") + a + "\r\n" + b + "\r\n", {"m"}, {2}},
+        {"a count too large would swallow the next motion", index,
+         header("m", "2") + a + "\r\n" + b + "\r\n" + header("n", "0") + c + "\r\n", {"m", "n"}, {2, 1}},
+        {"a count too small", index, header("m", "0") + a + "\r\n" + b + "\r\n" + header("n", "0") + c + "\r\n",
+         {"m", "b", "n"}, {1, 1, 1}},
+        {"a count that is no number", index, header("m", "x") + a + "\r\n" + b + "\r\n", {"m"}, {2}},
+        {"a count past any file", index, header("m", "2147483647") + a + "\r\n" + b + "\r\n", {"m"}, {2}},
+        {"a first line of too few fields", index, "m<-- / -->7<-- / -->1\r\n" + a + "\r\n", {"m"}, {1}},
+        {"binary bytes", index, binary, {}, {}},
+        {"an index of a newer version", QByteArray(index).replace("000200", "000300"), header("m", "0") + a + "\r\n",
+         {"m"}, {1}},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        SetUp();
+        writeFile(indexFile(), k.index);
+        writeFile(motionFile("1"), k.folder);
+        writeFile(motionFile("2"), healthy);
+        const bool newer = k.index.startsWith("000300");
+        for (int start = 0; start < 2; ++start) {  // a second start keeps no second copy
+            SCOPED_TRACE(start);
+            MotionDataClass library;
+            ASSERT_EQ(library.mFolder.size(), 2);
+            const MotionFolderClass &damaged = *library.mFolder[0];
+            if (!k.entries.isEmpty()) {
+                QStringList names;
+                QList<int> poses;
+                for (const auto &entry : damaged.mMotion) {
+                    names << QString::fromUtf8(entry->Name());
+                    poses << entry->PoseCount();
+                }
+                EXPECT_EQ(names, k.entries);
+                EXPECT_EQ(poses, k.poses);
+            }
+            EXPECT_TRUE(damaged.mReadFailed);
+            EXPECT_FALSE(damaged.mDamage.isEmpty());
+            EXPECT_TRUE(library.mDamageReport.contains("\"1.TXT.damaged\"")) << library.mDamageReport.toStdString();
+            EXPECT_EQ(library.mDamageReport.contains("2.TXT"), newer);
+            EXPECT_EQ(readFile(motionFile("1") + ".damaged"), k.folder);
+
+            for (const auto &folder : library.mFolder)
+                folder->mMotion.append(MotionFileClass::Create(poseLine("new"), "new", false, "0", "", "9", false));
+            EXPECT_FALSE(library.DataWrite());
+            ASSERT_FALSE(library.mUnsaved.isEmpty());
+            EXPECT_EQ(library.mUnsaved.back().reason, LibraryFile::unreadReason());
+            EXPECT_EQ(readFile(motionFile("1")), k.folder);
+            if (newer) {  // the whole library is left as that version wrote it
+                EXPECT_EQ(readFile(motionFile("2")), healthy);
+                EXPECT_EQ(readFile(indexFile()), k.index);
+            } else {
+                EXPECT_EQ(readFile(motionFile("2")), healthy + "new<-- / -->9<-- / -->0<-- / -->0<-- / --><-- / -->0<-- / -->0\r\n"
+                                                       + poseLine("new") + "\r\n");
+                writeFile(motionFile("2"), healthy);
+            }
+        }
+        QStringList expected = {"1.TXT", "1.TXT.damaged", "2.TXT", "MotionFolderList.TXT"};
+        if (newer)
+            expected = QStringList{"1.TXT", "1.TXT.damaged", "2.TXT", "2.TXT.damaged", "MotionFolderList.TXT",
+                                   "MotionFolderList.TXT.damaged"};
+        EXPECT_EQ(folderEntries(), expected);
+    }
+
+    // A file read whole gives no word and no copy.
+    SetUp();
+    writeFile(indexFile(), index);
+    writeFile(motionFile("1"), header("m", "1") + a + "\r\n" + b + "\r\n" + header("e", "0") + "\r\n\r\n");
+    writeFile(motionFile("2"), healthy);
     MotionDataClass library;
-    ASSERT_EQ(library.mFolder[0]->mMotion.size(), 1);
-    EXPECT_EQ(library.mFolder[0]->mMotion[0]->GetData(), a + "\r\n" + b + "\r\n");
-    ASSERT_TRUE(library.DataWrite());
-    EXPECT_EQ(readFile(motionFile("1")),
-              "m<-- / -->7<-- / -->1<-- / -->0<-- / --><-- / -->1<-- / -->1\r\n" + a + "\r\n" + b + "\r\n");
+    EXPECT_TRUE(library.mDamageReport.isEmpty()) << library.mDamageReport.toStdString();
+    EXPECT_FALSE(library.mFolder[0]->mReadFailed);
+    EXPECT_EQ(folderEntries(), (QStringList{"1.TXT", "2.TXT", "MotionFolderList.TXT"}));
 }
 
 // A folder file that exists but cannot be read is never replaced by an empty folder, nor
@@ -393,12 +475,13 @@ TEST_F(LibraryFiles, TheFilesHoldTheLibraryOnlyAfterAWriteThatHappened)
     // written as a space, so the file does not hold that.
     installGolden();
     const QByteArray motion = "m<-- / -->7<-- / -->1<-- / -->0<-- / --><-- / -->0<-- / -->0\r\n";
-    writeFile(motionFile(kFolder2), motion + "1\tP\tX\rY\t\r\n");
+    writeFile(motionFile(kFolder2), "m<-- / -->7<-- / -->1<-- / -->0<-- / --><-- / -->1<-- / -->0\r\n1\tP\tX\rY\t\r\n");
     {
         MotionDataClass library;
         QList<MotionFileClass::Ptr> &entries = library.mFolder[1]->mMotion;
-        ASSERT_EQ(entries.size(), 2);  // the line after the line end was read as an entry of its own
-        entries.removeLast();
+        ASSERT_EQ(entries.size(), 1);
+        ASSERT_EQ(entries[0]->mData.size(), 2);  // the line end splits the line in two
+        entries[0]->mData.removeLast();
         entries[0]->mData[0]->mPoseData = "1\tP\tX\rY\t";
         EXPECT_FALSE(library.Written());
         ASSERT_TRUE(library.DataWrite());
