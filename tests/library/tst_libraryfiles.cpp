@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -586,6 +587,58 @@ TEST_F(LibraryFiles, NamesAndNotesThatWouldBreakTheIndex)
     ASSERT_EQ(again.mFolder.size(), 1);
     EXPECT_EQ(again.mFolder[0]->mName, "a<--/-->b  c");
     EXPECT_EQ(again.mFolder[0]->mNote, "x y");
+}
+
+// Every control character in a name or note, set through the library's setters or straight
+// into its fields, goes into the files as a blank, and the files read back whole and as
+// written; a character Shift_JIS cannot hold comes back as it was.
+TEST_F(LibraryFiles, ControlCharactersInNamesAndNotesComeBackAsBlanks)
+{
+    const QByteArray other = "\xF0\x9F\xA4\x96\xE2\x82\xAC";  // a robot face and the euro sign
+    for (int c = 0; c < 0x20; ++c) {
+        SCOPED_TRACE(c);
+        SetUp();
+        const QByteArray typed = "a" + QByteArray(1, char(c)) + "b" + other;
+        const QByteArray stored = "a b" + other;
+        QByteArray rawLine = poseLine("raw");
+        if (c != '\t')  // a TAB inside a pose line is its field separator
+            rawLine.replace("raw", typed);
+        {
+            MotionDataClass library;
+            MotionFolderClass &folder = *library.mFolder[0];
+            folder.mName = typed;  // as the folder list and the index reader store them
+            folder.mNote = typed;
+            library.AddRow(typed);
+            auto motion = MotionFileClass::Create(poseLine("p") + "\r\n" + poseLine("q"), typed, true, "0", typed, "", false);
+            motion->mData[0]->setPoseName(typed);
+            motion->mData[1]->mPoseData = rawLine;
+            folder.mMotion.append(motion);
+            folder.mMotion.append(MotionFileClass::Create(poseLine("x"), typed, false, "1", typed, "", false));
+            ASSERT_TRUE(library.DataWrite());
+        }
+        for (const QString &file : folderEntries()) {
+            const QByteArray bytes = readFile(motionFolder() + "/" + file);
+            EXPECT_FALSE(std::any_of(bytes.begin(), bytes.end(), [](char b) {
+                return uchar(b) < 0x20 && b != '\t' && b != '\r' && b != '\n';
+            })) << file.toStdString();
+        }
+        MotionDataClass again;
+        EXPECT_TRUE(again.mDamageReport.isEmpty()) << again.mDamageReport.toStdString();
+        ASSERT_EQ(again.mFolder.size(), 2);
+        EXPECT_EQ(again.mFolder[0]->mName, stored);
+        EXPECT_EQ(again.mFolder[0]->mNote, stored);
+        EXPECT_EQ(again.mFolder[1]->mName, stored);
+        const QList<MotionFileClass::Ptr> &entries = again.mFolder[0]->mMotion;
+        ASSERT_EQ(entries.size(), 2);
+        EXPECT_EQ(entries[0]->Name(), stored);
+        EXPECT_EQ(entries[0]->Note(), stored);
+        ASSERT_EQ(entries[0]->PoseCount(), 2);
+        EXPECT_EQ(entries[0]->mData[0]->PoseName(), stored);
+        EXPECT_EQ(entries[0]->mData[1]->PoseName(), c == '\t' ? QByteArray("raw") : stored);
+        EXPECT_EQ(entries[1]->Name(), stored);
+        EXPECT_EQ(entries[1]->Note(), stored);
+        EXPECT_TRUE(again.Written());  // read back exactly as written: nothing left to write
+    }
 }
 
 } // namespace

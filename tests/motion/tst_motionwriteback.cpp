@@ -226,6 +226,25 @@ TEST_F(WriteBackTest, AChangeWritesTheFileItChangedOnce)
     }
 }
 
+// A control character pasted into a name in place is stored as a blank: the next start
+// shows every folder under its name, and the files read back whole.
+TEST_F(WriteBackTest, ControlCharactersPastedIntoNamesAreStoredAsBlanks)
+{
+    openTwoFolders();
+    const QString nul(QChar(0));
+    typeInPlace(w->flb(), 1, 0, "G" + nul + "ee\x1B\u20AC");
+    typeInPlace(list(), 0, MotionListBox::kName, "o\x01n" + nul + "e");
+    settle();
+    EXPECT_EQ(w->flb()->Cell(1, 0), "G ee \u20AC");
+    EXPECT_EQ(list()->Cell(0, MotionListBox::kName), "o n e");
+    closeWindow();
+    open();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(folderNames(), (QStringList{"F", "G ee \u20AC"}));
+    EXPECT_EQ(column(1), QStringList{"o n e"});
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
 TEST_F(WriteBackTest, ASaveTheDiskRefusesIsToldOnceAndNothingIsLost)
 {
     openTwoFolders();
