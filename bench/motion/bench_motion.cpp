@@ -1,12 +1,14 @@
 // Closing the motion editor on a library of 100,000 poses (10 folders of 100 motions of 100
 // poses): with nothing changed since the library was read, and after one motion was renamed.
 // Opening the window is not timed. Beside them what the check that nothing changed costs on
-// its own, and comparing the library's bytes with a copy as the floor. Runs on the offscreen
-// platform with a private config folder.
+// its own, and comparing the library's bytes with a copy as the floor. Then a rename typed in
+// the motion list of one folder of 100,000 poses (a 13 MB folder file), with the heap the
+// open window holds. Runs on the offscreen platform with a private config folder.
 
 #include "app/WinPosClass.h"
 #include "board/CMDModule.h"
 #include "library/MotionDataClass.h"
+#include "library/MotionListBox.h"
 #include "motion/MotionWindow.h"
 #include "robotdata/PreferModule.h"
 #include "robotdata/QKModule.h"
@@ -18,6 +20,7 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 namespace {
 
@@ -71,6 +74,41 @@ void BM_CompareLibraryBytes(benchmark::State &state)
         benchmark::DoNotOptimize(bytes == copy);
 }
 BENCHMARK(BM_CompareLibraryBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+double heapMB()
+{
+    return double(mallinfo2().uordblks) / (1024.0 * 1024.0);
+}
+
+// A motion renamed in place in the list of a folder of 1,000 motions of 100 poses: the time
+// from the end of the edit to the folder written back (what the window freezes for). The
+// counters give the heap before the window opened and while it is open, in MB.
+void BM_RenameInABigFolder(benchmark::State &state)
+{
+    benchlibrary::writeLibrary(1, 1000);
+    malloc_trim(0);
+    const double before = heapMB();
+    MotionWindow *w = MotionWindow::instance();
+    QCoreApplication::processEvents();
+    const double open = heapMB();
+    MotionListBox *list = w->mlb();
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        list->setCell(0, MotionListBox::kName, QStringLiteral("renamed%1").arg(++n));
+        list->Event_CellLostFocus(0, MotionListBox::kName);
+        w->MotionReorderTimer()->stop();
+        state.ResumeTiming();
+        w->MotionReorderTimer_Action();
+    }
+    state.counters["heap_before_MB"] = before;
+    state.counters["heap_open_MB"] = open;
+    state.counters["heap_after_MB"] = heapMB();
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+BENCHMARK(BM_RenameInABigFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(7);
 
 } // namespace
 

@@ -31,19 +31,20 @@ inline void writeFile(const QString &path, const QByteArray &bytes)
     out.commit();
 }
 
-// Replaces whatever the motion folder holds with the library.
-inline void writeLibrary()
+// Replaces whatever the motion folder holds with the library: by default kFolders folders of
+// kMotionsPerFolder motions of kPoses poses.
+inline void writeLibrary(int folders = kFolders, int motionsPerFolder = kMotionsPerFolder)
 {
     const QString folder = QKModule::MotionDataFolder();
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
-    QByteArray index = "000200\r\n0\r\n" + QByteArray::number(kFolders - 1) + "\r\n";
-    for (int f = 0; f < kFolders; ++f) {
+    QByteArray index = "000200\r\n0\r\n" + QByteArray::number(folders - 1) + "\r\n";
+    for (int f = 0; f < folders; ++f) {
         const QByteArray id = QByteArray::number(20240101000000LL + f);
         index += "folder" + QByteArray::number(f) + "<-- / -->" + id + "<-- / -->\r\n";
         QByteArray text;
-        for (int m = 0; m < kMotionsPerFolder; ++m) {
-            const QByteArray motionId = QByteArray::number(20230101000000LL + f * kMotionsPerFolder + m);
+        for (int m = 0; m < motionsPerFolder; ++m) {
+            const QByteArray motionId = QByteArray::number(20230101000000LL + f * motionsPerFolder + m);
             text += "motion" + QByteArray::number(m) + "<-- / -->" + motionId + "<-- / -->1<-- / -->0<-- / --><-- / -->"
                     + QByteArray::number(kPoses - 1) + "<-- / -->0\r\n";
             for (int p = 0; p < kPoses; ++p)

@@ -3,19 +3,43 @@
 #include "platform/WholeFile.h"
 #include "robotdata/QKModule.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QHashFunctions>
+#include <algorithm>
+#include <optional>
+#include <sys/stat.h>
 
 namespace LibraryFile {
 
 namespace {
 
+// What tells one state of a file from another without its bytes: a file replaced by a whole
+// write gets a new inode, and one changed in place new times (to the nanosecond where the
+// file system keeps them).
+struct Stamp {
+    qint64 size = -1;
+    quint64 inode = 0;
+    qint64 modified = 0;
+    qint64 changed = 0;
+    bool operator==(const Stamp &) const = default;
+};
+
+// The stamp of a regular file; nullopt for anything else or nothing.
+std::optional<Stamp> stampOf(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    const auto ns = [](const timespec &t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; };
+    return Stamp{qint64(info.st_size), quint64(info.st_ino), ns(info.st_mtim), ns(info.st_ctim)};
+}
+
 struct Known {
-    QByteArray bytes;
-    QDateTime modified;
+    Stamp stamp;
+    QByteArray digest;
 };
 
 QHash<QString, Known> &known()
@@ -29,18 +53,25 @@ QString knownKey(const QString &path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
-void remember(const QString &path, const QByteArray &bytes)
+void remember(const QString &path, const Digest &bytes)
 {
-    const QFileInfo info(path);
-    if (info.isFile() && info.size() == bytes.size())
-        known().insert(knownKey(path), {bytes, info.lastModified()});
+    const std::optional<Stamp> stamp = stampOf(path);
+    if (stamp && stamp->size == bytes.size())
+        known().insert(knownKey(path), {*stamp, bytes.result()});
     else
         forget(path);
 }
 
+void remember(const QString &path, QByteArrayView bytes)
+{
+    Digest digest;
+    digest.add(bytes);
+    remember(path, digest);
+}
+
 } // namespace
 
-ReadResult readLines(const QString &path, QList<QByteArray> *lines)
+ReadResult readLines(const QString &path, QList<QByteArray> *lines, QByteArray *bytesRead)
 {
     lines->clear();
     const QFileInfo info(path);
@@ -59,6 +90,8 @@ ReadResult readLines(const QString &path, QList<QByteArray> *lines)
         return ReadResult::Failed;
     }
     remember(path, bytes);
+    if (bytesRead)
+        *bytesRead = bytes;
 
     qsizetype start = 0;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
@@ -80,31 +113,72 @@ bool writeWhole(const QString &path, QByteArrayView bytes, QString *reason)
     return Platform::writeWholeFile(path, bytes, reason);
 }
 
-bool writeKnown(const QString &path, const QByteArray &bytes, QString *reason)
+void Digest::hashBlock(const char *block)
 {
-    if (!writeWhole(path, bytes, reason)) {
-        forget(path);
-        return false;
-    }
-    remember(path, bytes);
-    return true;
+    mFirst = qHashBits(block, size_t(kBlock), mFirst);
+    mSecond = qHashBits(block, size_t(kBlock), mSecond);
 }
 
-std::optional<QByteArray> knownBytes(const QString &path)
+void Digest::add(QByteArrayView bytes)
+{
+    mSize += bytes.size();
+    while (!bytes.isEmpty()) {
+        if (mFill == 0 && bytes.size() >= kBlock) {
+            hashBlock(bytes.data());
+            bytes = bytes.sliced(kBlock);
+            continue;
+        }
+        const qsizetype n = std::min(kBlock - mFill, bytes.size());
+        std::copy_n(bytes.data(), n, mBlock.data() + mFill);
+        mFill += n;
+        bytes = bytes.sliced(n);
+        if (mFill == kBlock) {
+            hashBlock(mBlock.data());
+            mFill = 0;
+        }
+    }
+}
+
+QByteArray Digest::result() const
+{
+    const size_t first = qHashBits(mBlock.data(), size_t(mFill), mFirst);
+    const size_t second = qHashBits(mBlock.data(), size_t(mFill), mSecond);
+    QByteArray out;
+    out.append(reinterpret_cast<const char *>(&first), sizeof first);
+    out.append(reinterpret_cast<const char *>(&second), sizeof second);
+    out.append(reinterpret_cast<const char *>(&mSize), sizeof mSize);
+    return out;
+}
+
+bool holds(const QString &path, const Digest &bytes)
 {
     const auto it = known().constFind(knownKey(path));
-    if (it == known().constEnd())
-        return std::nullopt;
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() != it->bytes.size() || info.lastModified() != it->modified)
-        return std::nullopt;
-    return it->bytes;
+    if (it == known().constEnd() || it->stamp.size != bytes.size())
+        return false;
+    return stampOf(path) == it->stamp && it->digest == bytes.result();
 }
 
 bool holds(const QString &path, QByteArrayView bytes)
 {
-    const std::optional<QByteArray> held = knownBytes(path);
-    return held && *held == bytes;
+    if (!known().contains(knownKey(path)))
+        return false;
+    Digest digest;
+    digest.add(bytes);
+    return holds(path, digest);
+}
+
+bool writeKnown(const QString &path, QByteArrayView bytes, QString *reason)
+{
+    Digest digest;
+    digest.add(bytes);
+    if (holds(path, digest))
+        return true;
+    if (!writeWhole(path, bytes, reason)) {
+        forget(path);
+        return false;
+    }
+    remember(path, digest);
+    return true;
 }
 
 void forget(const QString &path)
@@ -114,7 +188,21 @@ void forget(const QString &path)
 
 QString unreadReason()
 {
-    return QStringLiteral("it could not be read when the library was opened, so it is not written over");
+    return QStringLiteral("it could not be read in full when the library was opened, so it is not written over");
+}
+
+QString keepDamaged(const QString &path, const QByteArray &bytes)
+{
+    const QString base = path + QStringLiteral(".damaged");
+    QString kept = base;
+    for (int n = 1; QFileInfo::exists(kept) || QFileInfo(kept).isSymLink(); ++n) {
+        QFile earlier(kept);
+        if (QFileInfo(kept).isFile() && QFileInfo(kept).size() == bytes.size() && earlier.open(QIODevice::ReadOnly)
+            && earlier.readAll() == bytes)
+            return kept;
+        kept = base + QLatin1Char('-') + QString::number(n);
+    }
+    return writeWhole(kept, bytes) ? kept : QString();
 }
 
 bool isSafeFileId(QByteArrayView id)

@@ -60,15 +60,15 @@ std::optional<QList<QByteArray>> fromUtf16(const QByteArray &bytes)
     return lines;
 }
 
-// Keeps the index as it was found beside it, under a name no file has yet; "" when it
-// could not be kept.
-QString keepDamagedIndex(const QByteArray &bytes)
+// Whether the first line of the index names a version after this program's.
+bool newerVersion(const QByteArray &version)
 {
-    const QString base = LibraryFile::indexPath() + QStringLiteral(".damaged");
-    QString path = base;
-    for (int n = 1; QFileInfo::exists(path); ++n)
-        path = base + QLatin1Char('-') + QString::number(n);
-    return LibraryFile::writeWhole(path, bytes) ? path : QString();
+    return allDigits(version) && version.toULongLong() > QByteArray(kVersion).toULongLong();
+}
+
+QString fileName(const QString &path)
+{
+    return QFileInfo(path).fileName();
 }
 
 } // namespace
@@ -76,7 +76,8 @@ QString keepDamagedIndex(const QByteArray &bytes)
 void MotionDataClass::DataRead()
 {
     QList<QByteArray> lines;
-    switch (LibraryFile::readLines(LibraryFile::indexPath(), &lines)) {
+    QByteArray bytes;
+    switch (LibraryFile::readLines(LibraryFile::indexPath(), &lines, &bytes)) {
     case LibraryFile::ReadResult::Missing:
         return;
     case LibraryFile::ReadResult::Failed:
@@ -86,12 +87,6 @@ void MotionDataClass::DataRead()
         break;
     }
 
-    QByteArray bytes;
-    {
-        QFile file(LibraryFile::indexPath());
-        if (file.open(QIODevice::ReadOnly))
-            bytes = file.readAll();
-    }
     // Read whole: the three number lines, then one line per folder naming a folder file
     // that exists, as many as the third line says.
     bool whole = true;
@@ -144,19 +139,46 @@ void MotionDataClass::DataRead()
             ids.insert(id);
             mFolder.append(std::make_shared<MotionFolderClass>(id, id));
         }
-        const QString kept = keepDamagedIndex(bytes);
-        // Without a copy of it kept, the index as found is never replaced.
-        if (kept.isEmpty())
-            mReadFailed = true;
-        mDamageReport = QStringLiteral("The motion library's list of folders \"%1\" could not be read whole. "
-                                       "The folders that could be read are shown.")
-                            .arg(QLatin1String(LibraryFile::kIndexName));
-        mDamageReport += kept.isEmpty()
-                             ? QStringLiteral(" The list is left as it was and will not be rewritten.")
-                             : QStringLiteral(" The list as it was found is kept as \"%1\".").arg(QFileInfo(kept).fileName());
     }
-    for (const MotionFolderClass::Ptr &folder : std::as_const(mFolder))
-        folder->DataRead();
+    // A library a newer version wrote may hold what this one cannot read: it is shown as
+    // far as it goes, and none of its files is written over.
+    const QString newer = newerVersion(mVer)
+                              ? QStringLiteral("the library was saved by a newer version of the program (%1)")
+                                    .arg(QString::fromLatin1(mVer))
+                              : QString();
+    QStringList report;
+    if (!whole || !newer.isEmpty()) {
+        const QString kept = LibraryFile::keepDamaged(LibraryFile::indexPath(), bytes);
+        // Without a copy of it kept, the index as found is never replaced.
+        if (kept.isEmpty() || !newer.isEmpty())
+            mReadFailed = true;
+        QString text = newer.isEmpty()
+                           ? QStringLiteral("The motion library's list of folders \"%1\" could not be read whole. "
+                                            "The folders that could be read are shown.")
+                                 .arg(QLatin1String(LibraryFile::kIndexName))
+                           : QStringLiteral("The motion library's list of folders \"%1\" was saved by a newer version "
+                                            "of Zorvane (%2). What this version can read is shown.")
+                                 .arg(QLatin1String(LibraryFile::kIndexName), QString::fromLatin1(mVer));
+        text += mReadFailed ? QStringLiteral(" The list is left as it was and will not be rewritten.")
+                            : QString();
+        if (!kept.isEmpty())
+            text += QStringLiteral(" A copy of the list as it was found is kept as \"%1\".").arg(fileName(kept));
+        report << text;
+    }
+    for (const MotionFolderClass::Ptr &folder : std::as_const(mFolder)) {
+        folder->DataRead(newer);
+        if (folder->mDamage.isEmpty())
+            continue;
+        QString text = QStringLiteral("The motion folder \"%1\" could not be read in full (its file \"%2\": %3). "
+                                      "What could be read is shown; the file is left as it was and will not be "
+                                      "written over.")
+                           .arg(QString::fromUtf8(folder->mName), fileName(folder->FilePath()), folder->mDamage);
+        text += folder->mKeptAs.isEmpty()
+                    ? QStringLiteral(" No copy of it could be kept.")
+                    : QStringLiteral(" A copy of it as it was found is kept as \"%1\".").arg(fileName(folder->mKeptAs));
+        report << text;
+    }
+    mDamageReport = report.join(QStringLiteral("\n\n"));
 }
 
 QByteArray MotionDataClass::IndexText() const
@@ -175,7 +197,7 @@ QByteArray MotionDataClass::IndexText() const
     return text;
 }
 
-bool MotionDataClass::DataWrite()
+bool MotionDataClass::DataWrite(const MotionFolderClass *justWritten)
 {
     mUnsaved.clear();
     if (mReadFailed) {
@@ -188,7 +210,7 @@ bool MotionDataClass::DataWrite()
         return false;
     }
     for (const MotionFolderClass::Ptr &folder : std::as_const(mFolder)) {
-        if (folder && !folder->DataWrite(&reason))
+        if (folder && folder.get() != justWritten && !folder->DataWrite(&reason))
             mUnsaved.append({folder->FilePath(), reason});
     }
     return mUnsaved.isEmpty();

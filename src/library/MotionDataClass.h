@@ -22,7 +22,8 @@ public:
     // The library index exists but could not be read: the library is not written at all,
     // so the unread index is never replaced by the default library.
     bool mReadFailed = false;
-    // What the user must be told about the index as read ("" when it was read whole).
+    // What the user must be told about the index and the folder files as read, in one
+    // message ("" when every file was read whole).
     QString mDamageReport;
 
     // Reads the library index, then every folder's file.
@@ -31,9 +32,10 @@ public:
     QList<Platform::UnsavedFile> mUnsaved;
 
     // Writes the library index, then every folder's file (none when the index could not be
-    // written). False when something was not written; files not written keep their old
-    // content and are listed in mUnsaved.
-    bool DataWrite();
+    // written); a file that already holds what it should is not written again. False when
+    // something was not written; files not written keep their old content and are listed in
+    // mUnsaved. A folder whose DataWrite the caller has just made is not looked at again.
+    bool DataWrite(const MotionFolderClass *justWritten = nullptr);
     // Whether the library's files hold what DataWrite would write now: nothing changed since
     // they were last read or written, and no write of them failed since.
     bool Written() const;

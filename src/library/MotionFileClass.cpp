@@ -182,7 +182,25 @@ QByteArray MotionFileClass::PoseData(int32_t index) const
 
 MotionFileClass::Ptr MotionFileClass::Duplicate() const
 {
-    return Create(GetData(), Name(), IsMotion(), Home(), Note(), ID(), mExpanded);
+    if (mData.isEmpty())
+        return Create(GetData(), Name(), IsMotion(), Home(), Note(), ID(), mExpanded);
+    // A motion's poses are copied as they are rather than written out and read back: the
+    // copy shares their lines' bytes, and a motion of many poses duplicates at once.
+    Ptr copy = Create("", Name(), IsMotion(), Home(), Note(), ID(), mExpanded);
+    copy->mData.reserve(mData.size());
+    gDeferChildIds = true;
+    for (const Ptr &pose : mData) {
+        if (!pose)
+            continue;
+        Ptr child = Create("", "", false, "0", "", "", false);
+        child->mPoseData = pose->mPoseData;
+        copy->mData.append(child);
+    }
+    gDeferChildIds = false;
+    if (copy->mData.size() > 1)
+        copy->setIsMotion(true);
+    copy->mExpanded = mExpanded && copy->IsMotion();
+    return copy;
 }
 
 int32_t MotionFileClass::GetPoseValue(int32_t servo) const

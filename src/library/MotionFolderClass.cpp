@@ -9,8 +9,22 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <limits>
 
 namespace {
+
+// A pose line as one line of the file: a line end inside it would split it in two, and no
+// other control character but the TAB between fields is written, so what is read back is
+// what was written.
+QByteArray lineAsWritten(const QByteArray &line)
+{
+    const auto control = [](char c) { return c != '\t' && uchar(c) < 0x20; };
+    if (std::none_of(line.cbegin(), line.cend(), control))
+        return line;
+    QByteArray out = line;
+    std::replace_if(out.begin(), out.end(), control, ' ');
+    return out;
+}
 
 // The folder file's text, built up.
 class TextWriter {
@@ -18,57 +32,25 @@ public:
     QByteArray text;
 
     void add(QByteArrayView bytes) { text += bytes; }
-    // A pose line as one line of the file: a line end inside it would split it in two.
     void addLine(const QByteArray &line)
     {
-        const qsizetype start = text.size();
-        text += line;
-        char *const end = text.data() + text.size();
-        for (char *c = text.data() + start; c != end; ++c) {
-            if (*c == '\r' || *c == '\n')
-                *c = ' ';
-        }
+        text += lineAsWritten(line);
         text += LibraryFile::kLineEnd;
     }
 };
 
-// The folder file's text, checked piece by piece against bytes already written, so a
-// library of many poses is not copied into a text of its own only to learn it is unchanged.
-class TextMatcher {
+// The digest of the folder file's text, taken piece by piece, so a library of many poses is
+// not copied into a text of its own only to learn it is unchanged.
+class TextDigest {
 public:
-    explicit TextMatcher(QByteArrayView bytes) : mRest(bytes) {}
+    LibraryFile::Digest digest;
 
-    void add(QByteArrayView bytes)
-    {
-        mSame = mSame && mRest.startsWith(bytes);
-        if (mSame)
-            mRest = mRest.sliced(bytes.size());
-    }
+    void add(QByteArrayView bytes) { digest.add(bytes); }
     void addLine(const QByteArray &line)
     {
-        mSame = mSame && mRest.size() >= line.size() && sameLine(line, mRest.first(line.size()));
-        if (mSame)
-            mRest = mRest.sliced(line.size());
-        add(LibraryFile::kLineEnd);
+        digest.add(lineAsWritten(line));
+        digest.add(LibraryFile::kLineEnd);
     }
-    bool matches() const { return mSame && mRest.isEmpty(); }
-
-private:
-    // Whether written is what TextWriter makes of line.
-    static bool sameLine(QByteArrayView line, QByteArrayView written)
-    {
-        if (line == written)
-            return !written.contains('\r') && !written.contains('\n');
-        for (qsizetype i = 0; i < line.size(); ++i) {
-            const char c = line[i] == '\r' || line[i] == '\n' ? ' ' : line[i];
-            if (c != written[i])
-                return false;
-        }
-        return true;
-    }
-
-    QByteArrayView mRest;
-    bool mSame = true;
 };
 
 // Every entry's header line, then its pose lines (a motion's poses, or the entry's own line).
@@ -158,21 +140,38 @@ bool MotionFolderClass::Written() const
     // A file that can never be written has nothing waiting to be written.
     if (path.isEmpty() || mReadFailed)
         return true;
-    const std::optional<QByteArray> held = LibraryFile::knownBytes(path);
-    if (!held)
-        return false;
-    TextMatcher out(*held);
+    TextDigest out;
     folderText(mMotion, out);
-    return out.matches();
+    return LibraryFile::holds(path, out.digest);
 }
 
-void MotionFolderClass::DataRead()
+namespace {
+
+bool isCount(QByteArrayView text)
+{
+    return !text.isEmpty() && text.size() <= 9
+           && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The pose lines an entry's header announces; without a readable count, every pose line up
+// to the next entry is taken.
+int64_t announcedPoses(QByteArrayView count)
+{
+    return isCount(count) ? count.toLongLong() + 1 : std::numeric_limits<int64_t>::max();
+}
+
+constexpr int kHeaderFields = 7;
+
+} // namespace
+
+void MotionFolderClass::DataRead(const QString &newerVersion)
 {
     const QString path = FilePath();
     if (path.isEmpty())
         return;
     QList<QByteArray> lines;
-    switch (LibraryFile::readLines(path, &lines)) {
+    QByteArray bytes;
+    switch (LibraryFile::readLines(path, &lines, &bytes)) {
     case LibraryFile::ReadResult::Missing:
         return;
     case LibraryFile::ReadResult::Failed:
@@ -182,22 +181,51 @@ void MotionFolderClass::DataRead()
         break;
     }
 
+    // Each entry is a header line of seven fields, the sixth the highest index of its poses,
+    // then that many pose lines and one more. What does not fit is still shown as far as it
+    // goes: a header where a pose line should be starts the next entry, and a pose line where
+    // a header should be becomes a pose of its own.
+    QString damage = newerVersion;
+    const auto damaged = [&damage](const char *why) {
+        if (damage.isEmpty())
+            damage = QString::fromLatin1(why);
+    };
+    const QByteArrayView separator(PoseLine::kSeparator);
     qsizetype i = 0;
     while (i < lines.size()) {
         const QByteArray &headerLine = lines[i++];
         if (headerLine.isEmpty())
             continue;
+        if (!headerLine.contains(separator)) {
+            damaged("a pose line stands where an entry should begin");
+            mMotion.append(MotionFileClass::Create(headerLine, PoseLine::field(headerLine, PoseLine::kNameField), false,
+                                                   "0", "", "", false));
+            continue;
+        }
         const QList<QByteArray> header = PoseLine::splitFields(headerLine);
         auto field = [&header](int n) { return n <= header.size() ? header[n - 1] : QByteArray(); };
-        // A damaged count must not read past the end of the file.
-        const int64_t count = int64_t(NumberText::leadingInt(field(6))) + 1;
+        if (header.size() != kHeaderFields || !isCount(field(6)))
+            damaged("an entry's first line is not as this program writes it");
+        const int64_t count = announcedPoses(field(6));
         QByteArray text;
-        for (int64_t k = 0; k < count && i < lines.size(); ++k) {
+        int64_t k = 0;
+        // An entry without poses is written with one empty pose line.
+        for (; k < count && i < lines.size() && !lines[i].contains(separator); ++k) {
             text += lines[i++];
             text += PoseLine::kCrlf;
         }
+        if (k < count)
+            damaged(i < lines.size() ? "an entry has fewer pose lines than it says" : "it ends before its last entry does");
         mMotion.append(MotionFileClass::Create(text, field(1), PreferModule::ToBool(field(3)), field(4), field(5),
                                                field(2), PreferModule::ToBool(field(7))));
+    }
+    // This program ends every line, the last one too: a file cut short mostly ends inside one.
+    if (!bytes.isEmpty() && !bytes.endsWith('\n') && !bytes.endsWith('\r'))
+        damaged("it ends in the middle of a line");
+    if (!damage.isEmpty()) {
+        mReadFailed = true;
+        mDamage = damage;
+        mKeptAs = LibraryFile::keepDamaged(path, bytes);
     }
 }
 
@@ -216,6 +244,8 @@ MotionFolderClass::Ptr MotionFolderClass::Duplicate() const
     auto copy = std::make_shared<MotionFolderClass>(mName, mID);
     copy->mNote = mNote;
     copy->mReadFailed = mReadFailed;
+    copy->mDamage = mDamage;
+    copy->mKeptAs = mKeptAs;
     for (const MotionFileClass::Ptr &entry : mMotion) {
         if (entry)
             copy->mMotion.append(entry->Duplicate());

@@ -23,18 +23,25 @@ public:
     QByteArray mID;
     QList<MotionFileClass::Ptr> mMotion;
     QByteArray mNote;
-    // The folder file exists but could not be read: it is never written over or deleted,
-    // since that would replace the user's motions with an empty folder.
+    // The folder file exists but could not be read in full: it is never written over or
+    // deleted, since that would replace the user's motions with what could be read.
     bool mReadFailed = false;
+    // Why the folder file was read only in part ("" when it was read whole or not at all),
+    // and where a copy of it as found is kept ("" when none could be made).
+    QString mDamage;
+    QString mKeptAs;
 
-    // Rewrites the folder file from memory. False, with the old file unchanged, when the
-    // file cannot be written or was not readable; reason then says why.
+    // Rewrites the folder file from memory, unless it already holds that. False, with the
+    // old file unchanged, when the file cannot be written or was not readable; reason then
+    // says why.
     bool DataWrite(QString *reason = nullptr) const;
     // Whether the folder file holds what DataWrite would write now (also true when it could
     // never be written: then there is nothing to write).
     bool Written() const;
-    // Appends the entries stored in the folder file.
-    void DataRead();
+    // Appends the entries stored in the folder file. A file that cannot be read in full
+    // gives what can be read, is kept beside as "<id>.TXT.damaged" and is not written over;
+    // so is a file the library index says a newer version wrote (newerVersion names it).
+    void DataRead(const QString &newerVersion = QString());
     // Deletes the folder file (not one that could not be read).
     void DataDelete();
     // Same name, id and note, and a duplicate of every entry.

@@ -144,8 +144,9 @@ QList<QByteArray> motionLines(QByteArrayView text)
 QByteArray cleanName(QByteArrayView text)
 {
     QByteArray out = text.toByteArray();
+    // No byte of a longer UTF-8 sequence is below 0x20, so each such byte is a character.
     for (char &c : out) {
-        if (c == '\t' || c == '\r' || c == '\n')
+        if (uchar(c) < 0x20)
             c = ' ';
     }
     // Blanks made above may complete a separator ("<--\t/\t-->"), so this comes last.

@@ -46,9 +46,10 @@ QByteArray withCrlf(QByteArrayView text);
 // The non-empty lines of a motion text, in order (CR LF, LF or CR end a line).
 QList<QByteArray> motionLines(QByteArrayView text);
 
-// A name or note as the files can hold it: TAB, CR and LF become blanks (they would break
-// a pose line or a file line) and the list separator loses its blanks ("<--/-->"), since
-// it would shift every later field of a library line. Commas stay.
+// A name or note as the files can hold it: every control character (below U+0020: TAB, CR
+// and LF would break a pose line or a file line, NUL and the others a text file) becomes a
+// blank, and the list separator loses its blanks ("<--/-->"), since it would shift every
+// later field of a library line. Commas stay.
 QByteArray cleanName(QByteArrayView text);
 
 // Fields joined by the list separator, none before the first or after the last.

@@ -363,7 +363,7 @@ void MotionWindow::DoMotionWrite(const MotionFolderClass::Ptr &folder)
     // The folder's own file first: it is kept even when the index cannot be written.
     QString reason;
     const bool saved = folder->DataWrite(&reason);
-    mData->DataWrite();
+    mData->DataWrite(folder.get());
     const QString path = folder->FilePath();
     if (!saved && std::none_of(mData->mUnsaved.cbegin(), mData->mUnsaved.cend(),
                                [&path](const Platform::UnsavedFile &f) { return f.path == path; }))

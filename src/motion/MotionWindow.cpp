@@ -347,10 +347,10 @@ void MotionWindow::Event_Open()
     DoMotionListWide(PreferModule::gMotionWindowFolderOpen);
     mOpened = true;
     // Told once the window stands, so the message has its window behind it.
-    QTimer::singleShot(0, this, &MotionWindow::reportDamagedIndex);
+    QTimer::singleShot(0, this, &MotionWindow::reportDamagedFiles);
 }
 
-void MotionWindow::reportDamagedIndex()
+void MotionWindow::reportDamagedFiles()
 {
     if (!mData)
         return;
@@ -358,9 +358,15 @@ void MotionWindow::reportDamagedIndex()
     if (!mData->mDamageReport.isEmpty()) {
         const QString text = mData->mDamageReport;
         mData->mDamageReport.clear();
-        // That message already says when the index is left unwritten.
+        // That message already says which files are left unwritten.
+        QList<Platform::UnsavedFile> told;
         if (mData->mReadFailed)
-            Platform::takeUntold({{LibraryFile::indexPath(), QString()}});
+            told.append({LibraryFile::indexPath(), QString()});
+        for (const MotionFolderClass::Ptr &folder : std::as_const(mData->mFolder)) {
+            if (folder && !folder->mDamage.isEmpty())
+                told.append({folder->FilePath(), QString()});
+        }
+        Platform::takeUntold(told);
         Platform::message(text, this);
     }
     // What the first write of a new library could not save.

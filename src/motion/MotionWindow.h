@@ -184,8 +184,8 @@ private:
     void numberTopRows();
     // The folder pane's arrow faces 0 (hidden) or 1 (shown): toggles it.
     void toggleFolderPane();
-    // Tells the user about a library index that was not read whole, once.
-    void reportDamagedIndex();
+    // Tells the user, in one message, about the library files that were not read whole.
+    void reportDamagedFiles();
     // The folders in the folder list's order, taken into the library (not written).
     void takeFolderOrder();
     // Tells the user what the library's last write could not save.

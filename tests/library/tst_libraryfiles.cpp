@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -107,11 +108,20 @@ TEST_F(LibraryFiles, ReadsTheGoldenFilesAndWritesThemBackUnchanged)
     EXPECT_EQ(entries[0]->mData[1]->Name(), "右腕−上");
     EXPECT_EQ(entries[2]->PoseCount(), 1);  // a motion of one pose keeps it as its child
 
-    writeFile(indexFile(), golden("index_two_folders.TXT").replace("000200", "000100"));
     ASSERT_TRUE(library.DataWrite());
-    EXPECT_EQ(readFile(indexFile()), golden("index_two_folders.TXT"));  // the version is always 000200
+    EXPECT_EQ(readFile(indexFile()), golden("index_two_folders.TXT"));
     EXPECT_EQ(readFile(motionFile(kFolder1)), golden("folder_entries.TXT"));
     EXPECT_EQ(readFile(motionFile(kFolder2)), "");
+
+    // An index of an earlier version is read, and written in this one.
+    installGolden();
+    writeFile(indexFile(), golden("index_two_folders.TXT").replace("000200", "000100"));
+    MotionDataClass older;
+    EXPECT_EQ(older.mFolder.size(), 2);
+    EXPECT_TRUE(older.mDamageReport.isEmpty());
+    EXPECT_FALSE(older.Written());
+    ASSERT_TRUE(older.DataWrite());
+    EXPECT_EQ(readFile(indexFile()), golden("index_two_folders.TXT"));  // the version is always 000200
 }
 
 TEST_F(LibraryFiles, TheWriterReadsWhatOlderLineEndsHeld)
@@ -213,17 +223,99 @@ TEST_F(LibraryFiles, DamagedAndForeignFiles)
     }
 }
 
-TEST_F(LibraryFiles, EntriesOfADamagedCountKeepEveryLine)
+// A folder file that cannot be read in full shows what can be read, is kept beside as
+// "<name>.damaged" byte for byte, is told in the one message about the library's files and is
+// never written over; the other folders are read and saved as ever.
+TEST_F(LibraryFiles, ADamagedFolderFileIsKeptAsFoundAndNotWrittenOver)
 {
-    const QByteArray a = poseLine("a"), b = poseLine("b");
-    writeFile(indexFile(), "000200\r\n0\r\n0\r\nA<-- / -->1<-- / -->\r\n");
-    writeFile(motionFile("1"), "m<-- / -->7<-- / -->1<-- / -->0<-- / --><-- / -->99999<-- / -->1\r\n" + a + "\r\n" + b);
+    const QByteArray a = poseLine("a"), b = poseLine("b"), c = poseLine("c");
+    const auto header = [](const QByteArray &name, const QByteArray &count) {
+        return name + "<-- / -->7<-- / -->1<-- / -->0<-- / --><-- / -->" + count + "<-- / -->0\r\n";
+    };
+    const QByteArray index = "000200\r\n0\r\n1\r\nA<-- / -->1<-- / -->\r\nB<-- / -->2<-- / -->\r\n";
+    const QByteArray healthy = header("h", "0") + c + "\r\n";
+    QByteArray binary;
+    for (int i = 0; i < 512; ++i)
+        binary += char((i * 37) & 0xFF);
+    const struct {
+        const char *what;
+        QByteArray index;
+        QByteArray folder;   // folder A's file
+        QStringList entries; // the names folder A shows
+        QList<int> poses;    // and their poses
+    } cases[] = {
+        {"cut short inside a pose line", index, header("m", "1") + a + "\r\n" + b.left(9), {"m"}, {2}},
+        {"cut short after a line", index, header("m", "2") + a + "\r\n" + b + "\r\n", {"m"}, {2}},
+        {"a count too large would swallow the next motion", index,
+         header("m", "2") + a + "\r\n" + b + "\r\n" + header("n", "0") + c + "\r\n", {"m", "n"}, {2, 1}},
+        {"a count too small", index, header("m", "0") + a + "\r\n" + b + "\r\n" + header("n", "0") + c + "\r\n",
+         {"m", "b", "n"}, {1, 1, 1}},
+        {"a count that is no number", index, header("m", "x") + a + "\r\n" + b + "\r\n", {"m"}, {2}},
+        {"a count past any file", index, header("m", "2147483647") + a + "\r\n" + b + "\r\n", {"m"}, {2}},
+        {"a first line of too few fields", index, "m<-- / -->7<-- / -->1\r\n" + a + "\r\n", {"m"}, {1}},
+        {"binary bytes", index, binary, {}, {}},
+        {"an index of a newer version", QByteArray(index).replace("000200", "000300"), header("m", "0") + a + "\r\n",
+         {"m"}, {1}},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        SetUp();
+        writeFile(indexFile(), k.index);
+        writeFile(motionFile("1"), k.folder);
+        writeFile(motionFile("2"), healthy);
+        const bool newer = k.index.startsWith("000300");
+        for (int start = 0; start < 2; ++start) {  // a second start keeps no second copy
+            SCOPED_TRACE(start);
+            MotionDataClass library;
+            ASSERT_EQ(library.mFolder.size(), 2);
+            const MotionFolderClass &damaged = *library.mFolder[0];
+            if (!k.entries.isEmpty()) {
+                QStringList names;
+                QList<int> poses;
+                for (const auto &entry : damaged.mMotion) {
+                    names << QString::fromUtf8(entry->Name());
+                    poses << entry->PoseCount();
+                }
+                EXPECT_EQ(names, k.entries);
+                EXPECT_EQ(poses, k.poses);
+            }
+            EXPECT_TRUE(damaged.mReadFailed);
+            EXPECT_FALSE(damaged.mDamage.isEmpty());
+            EXPECT_TRUE(library.mDamageReport.contains("\"1.TXT.damaged\"")) << library.mDamageReport.toStdString();
+            EXPECT_EQ(library.mDamageReport.contains("2.TXT"), newer);
+            EXPECT_EQ(readFile(motionFile("1") + ".damaged"), k.folder);
+
+            for (const auto &folder : library.mFolder)
+                folder->mMotion.append(MotionFileClass::Create(poseLine("new"), "new", false, "0", "", "9", false));
+            EXPECT_FALSE(library.DataWrite());
+            ASSERT_FALSE(library.mUnsaved.isEmpty());
+            EXPECT_EQ(library.mUnsaved.back().reason, LibraryFile::unreadReason());
+            EXPECT_EQ(readFile(motionFile("1")), k.folder);
+            if (newer) {  // the whole library is left as that version wrote it
+                EXPECT_EQ(readFile(motionFile("2")), healthy);
+                EXPECT_EQ(readFile(indexFile()), k.index);
+            } else {
+                EXPECT_EQ(readFile(motionFile("2")), healthy + "new<-- / -->9<-- / -->0<-- / -->0<-- / --><-- / -->0<-- / -->0\r\n"
+                                                       + poseLine("new") + "\r\n");
+                writeFile(motionFile("2"), healthy);
+            }
+        }
+        QStringList expected = {"1.TXT", "1.TXT.damaged", "2.TXT", "MotionFolderList.TXT"};
+        if (newer)
+            expected = QStringList{"1.TXT", "1.TXT.damaged", "2.TXT", "2.TXT.damaged", "MotionFolderList.TXT",
+                                   "MotionFolderList.TXT.damaged"};
+        EXPECT_EQ(folderEntries(), expected);
+    }
+
+    // A file read whole gives no word and no copy.
+    SetUp();
+    writeFile(indexFile(), index);
+    writeFile(motionFile("1"), header("m", "1") + a + "\r\n" + b + "\r\n" + header("e", "0") + "\r\n\r\n");
+    writeFile(motionFile("2"), healthy);
     MotionDataClass library;
-    ASSERT_EQ(library.mFolder[0]->mMotion.size(), 1);
-    EXPECT_EQ(library.mFolder[0]->mMotion[0]->GetData(), a + "\r\n" + b + "\r\n");
-    ASSERT_TRUE(library.DataWrite());
-    EXPECT_EQ(readFile(motionFile("1")),
-              "m<-- / -->7<-- / -->1<-- / -->0<-- / --><-- / -->1<-- / -->1\r\n" + a + "\r\n" + b + "\r\n");
+    EXPECT_TRUE(library.mDamageReport.isEmpty()) << library.mDamageReport.toStdString();
+    EXPECT_FALSE(library.mFolder[0]->mReadFailed);
+    EXPECT_EQ(folderEntries(), (QStringList{"1.TXT", "2.TXT", "MotionFolderList.TXT"}));
 }
 
 // A folder file that exists but cannot be read is never replaced by an empty folder, nor
@@ -384,12 +476,13 @@ TEST_F(LibraryFiles, TheFilesHoldTheLibraryOnlyAfterAWriteThatHappened)
     // written as a space, so the file does not hold that.
     installGolden();
     const QByteArray motion = "m<-- / -->7<-- / -->1<-- / -->0<-- / --><-- / -->0<-- / -->0\r\n";
-    writeFile(motionFile(kFolder2), motion + "1\tP\tX\rY\t\r\n");
+    writeFile(motionFile(kFolder2), "m<-- / -->7<-- / -->1<-- / -->0<-- / --><-- / -->1<-- / -->0\r\n1\tP\tX\rY\t\r\n");
     {
         MotionDataClass library;
         QList<MotionFileClass::Ptr> &entries = library.mFolder[1]->mMotion;
-        ASSERT_EQ(entries.size(), 2);  // the line after the line end was read as an entry of its own
-        entries.removeLast();
+        ASSERT_EQ(entries.size(), 1);
+        ASSERT_EQ(entries[0]->mData.size(), 2);  // the line end splits the line in two
+        entries[0]->mData.removeLast();
         entries[0]->mData[0]->mPoseData = "1\tP\tX\rY\t";
         EXPECT_FALSE(library.Written());
         ASSERT_TRUE(library.DataWrite());
@@ -494,6 +587,58 @@ TEST_F(LibraryFiles, NamesAndNotesThatWouldBreakTheIndex)
     ASSERT_EQ(again.mFolder.size(), 1);
     EXPECT_EQ(again.mFolder[0]->mName, "a<--/-->b  c");
     EXPECT_EQ(again.mFolder[0]->mNote, "x y");
+}
+
+// Every control character in a name or note, set through the library's setters or straight
+// into its fields, goes into the files as a blank, and the files read back whole and as
+// written; a character Shift_JIS cannot hold comes back as it was.
+TEST_F(LibraryFiles, ControlCharactersInNamesAndNotesComeBackAsBlanks)
+{
+    const QByteArray other = "\xF0\x9F\xA4\x96\xE2\x82\xAC";  // a robot face and the euro sign
+    for (int c = 0; c < 0x20; ++c) {
+        SCOPED_TRACE(c);
+        SetUp();
+        const QByteArray typed = "a" + QByteArray(1, char(c)) + "b" + other;
+        const QByteArray stored = "a b" + other;
+        QByteArray rawLine = poseLine("raw");
+        if (c != '\t')  // a TAB inside a pose line is its field separator
+            rawLine.replace("raw", typed);
+        {
+            MotionDataClass library;
+            MotionFolderClass &folder = *library.mFolder[0];
+            folder.mName = typed;  // as the folder list and the index reader store them
+            folder.mNote = typed;
+            library.AddRow(typed);
+            auto motion = MotionFileClass::Create(poseLine("p") + "\r\n" + poseLine("q"), typed, true, "0", typed, "", false);
+            motion->mData[0]->setPoseName(typed);
+            motion->mData[1]->mPoseData = rawLine;
+            folder.mMotion.append(motion);
+            folder.mMotion.append(MotionFileClass::Create(poseLine("x"), typed, false, "1", typed, "", false));
+            ASSERT_TRUE(library.DataWrite());
+        }
+        for (const QString &file : folderEntries()) {
+            const QByteArray bytes = readFile(motionFolder() + "/" + file);
+            EXPECT_FALSE(std::any_of(bytes.begin(), bytes.end(), [](char b) {
+                return uchar(b) < 0x20 && b != '\t' && b != '\r' && b != '\n';
+            })) << file.toStdString();
+        }
+        MotionDataClass again;
+        EXPECT_TRUE(again.mDamageReport.isEmpty()) << again.mDamageReport.toStdString();
+        ASSERT_EQ(again.mFolder.size(), 2);
+        EXPECT_EQ(again.mFolder[0]->mName, stored);
+        EXPECT_EQ(again.mFolder[0]->mNote, stored);
+        EXPECT_EQ(again.mFolder[1]->mName, stored);
+        const QList<MotionFileClass::Ptr> &entries = again.mFolder[0]->mMotion;
+        ASSERT_EQ(entries.size(), 2);
+        EXPECT_EQ(entries[0]->Name(), stored);
+        EXPECT_EQ(entries[0]->Note(), stored);
+        ASSERT_EQ(entries[0]->PoseCount(), 2);
+        EXPECT_EQ(entries[0]->mData[0]->PoseName(), stored);
+        EXPECT_EQ(entries[0]->mData[1]->PoseName(), c == '\t' ? QByteArray("raw") : stored);
+        EXPECT_EQ(entries[1]->Name(), stored);
+        EXPECT_EQ(entries[1]->Note(), stored);
+        EXPECT_TRUE(again.Written());  // read back exactly as written: nothing left to write
+    }
 }
 
 } // namespace

@@ -470,3 +470,30 @@ TEST_F(MotionWindowTest, ADamagedIndexKeepsEveryFolderAndIsKeptBesideTheNewOne)
         EXPECT_EQ(readFile(indexFile() + ".damaged"), c.index);
     }
 }
+
+// A folder file cut short: one message at opening, the file kept as found beside and never
+// written over, while the other folder is saved as ever and closing asks nothing.
+TEST_F(MotionWindowTest, ADamagedFolderFileIsToldOnceAndKeptAsFound)
+{
+    const QByteArray cut = entry("w", "11", true, {poseLine("a"), poseLine("b")}).chopped(20);
+    writeLibrary({{"Walks", cut}, {"Runs", entry("r", "21", false, {poseLine("r")})}});
+    open();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !messages.isEmpty(); }, 2000));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("\"Walks\"") && messages[0].contains("\"1.TXT.damaged\""))
+        << messages[0].toStdString();
+    EXPECT_EQ(readFile(motionFile("1") + ".damaged"), cut);
+    EXPECT_EQ(column(1), QStringList{"w"});  // what could be read
+
+    w->MotionAddBtn_Action();  // in the damaged folder: kept in memory only
+    settle();
+    w->flb()->setListIndex(1);
+    w->MotionAddBtn_Action();
+    settle();
+    EXPECT_TRUE(readFile(motionFile("2")).contains("Zmotion0000<"));
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(readFile(motionFile("1")), cut);
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_TRUE(questions.isEmpty());
+}

@@ -14,7 +14,9 @@
 #include <QLineEdit>
 #include <cerrno>
 #include <functional>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace MotionTest;
 
@@ -162,6 +164,87 @@ TEST_F(WriteBackTest, WhatIsTypedInPlaceIsOnDiskWhileTheWindowIsOpen)
     EXPECT_TRUE(messages.isEmpty());
 }
 
+// Counts the files of the motion data folder written from now on, by name: a whole write
+// ends with its copy renamed to the file's name, an in-place write with the file closed.
+class WriteCounter {
+public:
+    WriteCounter() : mFd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        inotify_add_watch(mFd, QFile::encodeName(QKModule::MotionDataFolder()).constData(), IN_MOVED_TO | IN_CLOSE_WRITE);
+    }
+    ~WriteCounter() { ::close(mFd); }
+    QMap<QString, int> counts()
+    {
+        alignas(inotify_event) char buffer[8192];
+        for (ssize_t n; (n = ::read(mFd, buffer, sizeof buffer)) > 0;) {
+            for (char *p = buffer; p < buffer + n;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(p);
+                const QString name = QFile::decodeName(event->len ? event->name : "");
+                if (name.endsWith(QLatin1String(".TXT")))
+                    ++mCounts[name];
+                p += sizeof(inotify_event) + event->len;
+            }
+        }
+        return mCounts;
+    }
+
+private:
+    int mFd;
+    QMap<QString, int> mCounts;
+};
+
+// One change writes the one file it changed, once; the close after it has nothing to write.
+TEST_F(WriteBackTest, AChangeWritesTheFileItChangedOnce)
+{
+    const struct {
+        const char *what;
+        LibraryListBox *(*box)(MotionWindow *);
+        int32_t row;
+        int column;
+        QMap<QString, int> written;
+    } cases[] = {
+        {"a motion renamed", [](MotionWindow *w) -> LibraryListBox * { return w->mlb(); }, 0, MotionListBox::kName,
+         {{"1.TXT", 1}}},
+        {"a pose renamed", [](MotionWindow *w) -> LibraryListBox * { return w->mlb(); }, 1, MotionListBox::kName,
+         {{"1.TXT", 1}}},
+        {"a folder renamed", [](MotionWindow *w) -> LibraryListBox * { return w->flb(); }, 1, 0,
+         {{"MotionFolderList.TXT", 1}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        openMotions();
+        QApplication::setActiveWindow(w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        settle();
+        WriteCounter writes;
+        typeInPlace(c.box(w), c.row, c.column, "renamed");
+        settle();
+        EXPECT_EQ(writes.counts(), c.written);
+        closeWindow();
+        EXPECT_EQ(writes.counts(), c.written);
+        EXPECT_TRUE(messages.isEmpty());
+    }
+}
+
+// A control character pasted into a name in place is stored as a blank: the next start
+// shows every folder under its name, and the files read back whole.
+TEST_F(WriteBackTest, ControlCharactersPastedIntoNamesAreStoredAsBlanks)
+{
+    openTwoFolders();
+    const QString nul(QChar(0));
+    typeInPlace(w->flb(), 1, 0, "G" + nul + "ee\x1B\u20AC");
+    typeInPlace(list(), 0, MotionListBox::kName, "o\x01n" + nul + "e");
+    settle();
+    EXPECT_EQ(w->flb()->Cell(1, 0), "G ee \u20AC");
+    EXPECT_EQ(list()->Cell(0, MotionListBox::kName), "o n e");
+    closeWindow();
+    open();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(folderNames(), (QStringList{"F", "G ee \u20AC"}));
+    EXPECT_EQ(column(1), QStringList{"o n e"});
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
 TEST_F(WriteBackTest, ASaveTheDiskRefusesIsToldOnceAndNothingIsLost)
 {
     openTwoFolders();
@@ -172,16 +255,24 @@ TEST_F(WriteBackTest, ASaveTheDiskRefusesIsToldOnceAndNothingIsLost)
         FileSizeLimit full(16);
         w->MotionAddBtn_Action();
         settle();
+        const auto tells = [this](int message, const QString &path) {
+            return messages.value(message).contains(QDir::toNativeSeparators(path) + QStringLiteral("\u201D: ")
+                                                    + qt_error_string(EFBIG));
+        };
         ASSERT_EQ(messages.size(), 1);
-        for (const QString &path : {motionFile("1"), indexFile()})
-            EXPECT_TRUE(messages[0].contains(QDir::toNativeSeparators(path) + QStringLiteral("\u201D: ") + qt_error_string(EFBIG)))
-                << messages[0].toStdString();
+        EXPECT_TRUE(tells(0, motionFile("1"))) << messages[0].toStdString();
+        EXPECT_FALSE(messages[0].contains(QDir::toNativeSeparators(indexFile())));  // unchanged, so not written
         // More changes failing alike, and a folder shown meanwhile: no further word.
         w->MotionAddBtn_Action();
         clickFolder(1);
-        typeInPlace(w->flb(), 1, 0, "Gee");
         settle();
         EXPECT_EQ(messages.size(), 1);
+        // A folder renamed changes the index: that file's failure is news, told once too.
+        typeInPlace(w->flb(), 1, 0, "Gee");
+        settle();
+        ASSERT_EQ(messages.size(), 2);
+        EXPECT_TRUE(tells(1, indexFile())) << messages[1].toStdString();
+        EXPECT_FALSE(messages[1].contains(QDir::toNativeSeparators(motionFile("1"))));
         EXPECT_EQ(readFile(motionFile("1")), folderBefore);
         EXPECT_EQ(readFile(indexFile()), indexBefore);
         clickFolder(0);
@@ -194,7 +285,7 @@ TEST_F(WriteBackTest, ASaveTheDiskRefusesIsToldOnceAndNothingIsLost)
     for (const char *name : {"Zmotion0000<", "Zmotion0001<", "Zmotion0002<"})
         EXPECT_TRUE(folder.contains(name)) << name;
     EXPECT_TRUE(readFile(indexFile()).contains("Gee<-- / -->2"));
-    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.size(), 2);
 }
 
 // Every file of the motion data folder with its bytes and its inode: a file written again
@@ -310,7 +401,7 @@ TEST_F(WriteBackTest, ClosingWhileTheDiskStillRefusesAsksBeforeTheChangesAreLost
             confirmAnswer = closeAnyway;
             closeWindow();
             ASSERT_EQ(questions.size(), 1);
-            EXPECT_TRUE(questions[0].contains(QDir::toNativeSeparators(indexFile()) + QStringLiteral("\u201D: ")
+            EXPECT_TRUE(questions[0].contains(QDir::toNativeSeparators(motionFile("1")) + QStringLiteral("\u201D: ")
                                               + qt_error_string(EFBIG)))
                 << questions[0].toStdString();
             EXPECT_TRUE(questions[0].contains(QStringLiteral("what was not saved is lost")));
