@@ -60,7 +60,8 @@ program_saved() { ls "$data/Program/"*.TXT 2>/dev/null | grep -qv ProgramList; }
 for _ in $(seq $((E2E_WAIT * 10))); do program_saved && break; sleep 0.1; done
 saved=$(ls "$data/Program/"*.TXT 2>/dev/null | grep -v ProgramList | head -n1 || true)
 [ -n "$saved" ] || fail "Ctrl+S wrote no program file"
-expected=$(printf 'WAIT(10)\nWAIT(15)\nWAIT(20)\n')
+# A new program's lines end in CR LF, however the line break was typed.
+expected=$(printf 'WAIT(10)\r\nWAIT(15)\r\nWAIT(20)\r\n')
 [ "$(cat "$saved")" = "$expected" ] || fail "the saved program is not the fixed one: $(od -c "$saved" | head)"
 
 # ---- 4. check again and run ----
