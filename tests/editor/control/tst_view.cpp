@@ -92,8 +92,20 @@ TEST_F(FieldTest, ATypedKeyColoursItsLineAtOnceAndARegionItOpensReachesTheLinesB
         "</keywords></highlightContext></contexts></highlightDefinition>")));
     field->Text("ab\rcd MOVE\ref");
     QSignalSpy done(field.get(), &CustomEditField::HighlightingComplete);
+    // Runs end on their own, and one that leaves lines queued starts the next: wait for the
+    // thread itself, not for a time (a run reports completion just before its thread ends,
+    // and a key typed in between finds it still busy).
+    auto settle = [this] {
+        while (LineHighlighter *h = field->highLighterTask(false)) {
+            h->wait();
+            QApplication::processEvents();
+            if (!h->isRunning())
+                break;
+        }
+    };
     field->SyntaxDefinition(def);
-    ASSERT_TRUE(done.wait(10000) || done.count() > 0);
+    settle();
+    ASSERT_TRUE(done.count() > 0 || done.wait(10000));
     QApplication::processEvents();
     done.clear();
     auto colourAt = [this](int32_t line, int32_t offset) -> Color {
@@ -114,16 +126,12 @@ TEST_F(FieldTest, ATypedKeyColoursItsLineAtOnceAndARegionItOpensReachesTheLinesB
     // An opened region colours the lines it now covers.
     field->changeSelection(0, 0, false);
     type("\"");
-    for (int i = 0; i < 100 && field->HighLighterTaskBusy(); ++i)
-        QTest::qWait(20);
-    QApplication::processEvents();
+    settle();
     EXPECT_EQ(colourAt(1, 3), Color(0x00FF00));
     EXPECT_EQ(colourAt(2, 0), Color(0x00FF00));
     // Closed again, the keyword below is a keyword again.
     key(Qt::Key_Backspace);
-    for (int i = 0; i < 100 && field->HighLighterTaskBusy(); ++i)
-        QTest::qWait(20);
-    QApplication::processEvents();
+    settle();
     EXPECT_EQ(colourAt(1, 3), Color(0x0000FF));
     EXPECT_EQ(colourAt(2, 0), Color(0));
     field->SyntaxDefinition(nullptr);
