@@ -66,12 +66,12 @@ CustomEditField::CustomEditField(QWidget *parent) : QWidget(parent)
 
 CustomEditField::~CustomEditField()
 {
+    // The highlighter reads the buffer and the line table by plain pointer and calls into
+    // this control: it must have ended before any of them goes.
+    StopHighlighter();
     Event_Close();
-    // The highlighter reads the buffer and the line table by plain pointer: it must be gone
-    // before they are.
-    if (mHighlighter)
-        mHighlighter->Stop();
     mHighlighter.reset();
+    MessageCenter::unregisterReceiver(&mHighlighterLink);
     MessageCenter::unregisterReceiver(this);
     if (DragSource == this)
         DragSource = nullptr;
@@ -106,9 +106,10 @@ void CustomEditField::Event_Close()
     if (mClosed)
         return;
     mClosed = true;
-    MessageCenter::unregisterReceiver(this);
     StopHighlighter();
     mHighlighter.reset();
+    MessageCenter::unregisterReceiver(&mHighlighterLink);
+    MessageCenter::unregisterReceiver(this);
     delete caretBlinker;
     caretBlinker = nullptr;
     mLines.reset();
@@ -151,7 +152,7 @@ LineManager *CustomEditField::lines()
         // Also an empty text has its one empty line: typing into a control whose text was
         // never set must land in a line that is measured and painted.
         mLines->setText(TextStorage().Length());
-        MessageCenter::registerForMessage(this, mLines.get());
+        MessageCenter::registerForMessage(&mHighlighterLink, mLines.get());
     }
     return mLines.get();
 }
@@ -161,7 +162,7 @@ void CustomEditField::lines(std::nullptr_t)
     StopHighlighter();
     mHighlighter.reset();
     if (mLines)
-        MessageCenter::unregisterForMessage(this, mLines.get());
+        MessageCenter::unregisterForMessage(&mHighlighterLink, mLines.get());
     mLines.reset();
 }
 
@@ -268,9 +269,13 @@ void CustomEditField::TextSelectionColor(Color c)
 
 void CustomEditField::EnableLineFoldings(bool on)
 {
-    if (!on && mLines)
-        lines()->unfoldAll();
+    // The highlighter reads the switch under the lines lock before it repairs a fold: set
+    // first, no fold of its own follows the unfolding.
     mEnablelinefoldings = on;
+    if (!on && mLines) {
+        LinesLock guard(lines());
+        lines()->unfoldAll();
+    }
     mlineNumOffset = 0;
     desiredColumnCharPos = -1;
     InvalidateAllLines();
@@ -388,6 +393,7 @@ int32_t CustomEditField::LineNumAtCharPos(int32_t offset) { return lines()->getL
 
 int32_t CustomEditField::CaretColumn()
 {
+    LinesLock guard(lines());  // the highlighter thread works on the same lines
     TextLinePtr line = lines()->getLine(mCaretline);
     return line ? mCaretPos - line->Offset() : 0;
 }
@@ -417,6 +423,7 @@ void CustomEditField::SelectAll()
 
 void CustomEditField::SelectLine(int32_t line, bool redraw)
 {
+    LinesLock guard(lines());  // the highlighter thread works on the same lines
     if (line < 0 || line >= lines()->Count()) {
         Platform::beep();
         return;
@@ -437,6 +444,7 @@ void CustomEditField::updateDesiredColumn(int32_t pos)
 
 int32_t CustomEditField::caretDesiredColumn()
 {
+    LinesLock guard(lines());  // the highlighter thread works on the same lines
     const int32_t offset = desiredColumnCharPos < 0 ? mCaretPos : desiredColumnCharPos;
     int32_t x = 0, y = 0;
     XYAtCharPos(std::clamp(offset, 0, TextLength()), x, y);
@@ -755,11 +763,23 @@ void CustomEditField::replayHistory(bool redo)
         else
             UndoMgr()->Undo();
     }
-    if (TextLinePtr line = lines()->getLine(mCaretline))
-        emit SelChanged(mCaretline + 1, mSelStart - line->Offset(), mSelLength);
+    int32_t lineStart = 0;
+    bool caretLineExists = false;
+    {
+        // The caret's line and the changed-line marks are the highlighter's lines too.
+        LinesLock guard(lines());
+        if (TextLinePtr line = lines()->getLine(mCaretline)) {
+            lineStart = line->Offset();
+            caretLineExists = true;
+        }
+    }
+    if (caretLineExists)
+        emit SelChanged(mCaretline + 1, mSelStart - lineStart, mSelLength);
     HandleTextChanged();
-    if (!UndoMgr()->IsDirty())
+    if (!UndoMgr()->IsDirty()) {
+        LinesLock guard(lines());
         lines()->clearDirtyLines();
+    }
     mIgnorerepaint = false;
     Redraw(false);
 }
@@ -772,6 +792,7 @@ void CustomEditField::DisableUndoHandling() { UndoMgr()->Enabled(false); }
 
 void CustomEditField::ResetUndo()
 {
+    LinesLock guard(lines());  // the highlighter thread works on the same lines
     UndoMgr()->Reset();
     lines()->clearDirtyLines();
 }
@@ -783,9 +804,9 @@ void CustomEditField::ResetUndoDirtyFlag() { UndoMgr()->ResetDirtyFlag(); }
 LineHighlighter *CustomEditField::highLighterTask(bool create)
 {
     if (!mHighlighter && create) {
-        mHighlighter = std::make_unique<LineHighlighter>(static_cast<HighlighterOwner *>(this), mSyntaxDefinition,
-                                                         &modifiedLines(), &TextStorage(), lines());
-        MessageCenter::registerForMessage(this, mHighlighter.get());
+        mHighlighter = std::make_unique<LineHighlighter>(&mHighlighterLink, mSyntaxDefinition, &modifiedLines(),
+                                                         &TextStorage(), lines());
+        MessageCenter::registerForMessage(&mHighlighterLink, mHighlighter.get());
         // Lines queued while a pass was already past its last look at the queue would wait
         // for the next edit: a pass that ends with lines left starts the next one.
         connect(

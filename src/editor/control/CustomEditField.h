@@ -504,7 +504,12 @@ protected:
     std::atomic<bool> fullRefresh{false};
     bool mRedrawEverything = false;
     bool mRedrawCaret = false;
+    // What the highlighter thread asked of the main thread, taken there by takeHighlighterNews.
     std::atomic<bool> mRedrawPending{false};
+    std::atomic<bool> mLineCountNews{false};
+    std::atomic<bool> mLongestLineNews{false};
+    void noteHighlighterNews(std::atomic<bool> &news);
+    Q_INVOKABLE void takeHighlighterNews();
     int32_t lastLongestLineLength = 0;
     float lastLongestLinePixels = 0;
     // Lines that carry document symbols; written by the highlighter thread.
@@ -588,9 +593,10 @@ private:
     int32_t mRightmargin = 0;
     std::set<int32_t> mBookmarktable;
     QString mIndentString;
-    bool mEnablelinefoldings = false;
+    // Read by the highlighter thread.
+    std::atomic<bool> mEnablelinefoldings{false};
     bool mIgnorerepaint = true;
-    bool mIndentVisually = false;
+    std::atomic<bool> mIndentVisually{false};
     bool mKeepEntireTextIndented = false;
     bool mReadOnly = false;
     int32_t mTabwidth = 4;
@@ -615,6 +621,24 @@ private:
     std::unique_ptr<LineManager> mLines;
     std::unique_ptr<ModifiedLineRangeManager> mModifiedlines;
     std::unique_ptr<CharSelectionManager> mHighlightedranges;
+    // The highlighter thread's way into the control: a member rather than a base, so that
+    // while a subclass is being destroyed (before the destructor here has stopped the thread)
+    // the thread still calls into an intact object. It forwards without virtual calls.
+    class HighlighterLink : public HighlighterOwner, public MessageReceiver {
+    public:
+        explicit HighlighterLink(CustomEditField &field) : mField(field) {}
+        LineManager *private_lines() override { return mField.mLines.get(); }
+        bool IndentVisually() const override { return mField.mIndentVisually; }
+        bool EnableLineFoldings() const override { return mField.mEnablelinefoldings; }
+        DataRange VisibleLineRange() const override { return mField.CustomEditField::VisibleLineRange(); }
+        int32_t MaxVisibleLines() const override { return mField.CustomEditField::MaxVisibleLines(); }
+        void InvalidateLine(int32_t line) override { mField.CustomEditField::InvalidateLine(line); }
+        void receiveMessage(Message &message) override { mField.CustomEditField::receiveMessage(message); }
+
+    private:
+        CustomEditField &mField;
+    };
+    HighlighterLink mHighlighterLink{*this};
     std::unique_ptr<LineHighlighter> mHighlighter;
     int32_t mlineNumOffset = 0;
     static CustomEditField *mCurrentfocusedfield;

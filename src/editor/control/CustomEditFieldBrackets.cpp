@@ -109,6 +109,7 @@ void CustomEditField::PaintHighlightedBlock(QPainter &painter)
 
 void CustomEditField::HighlightCharacterRange(int32_t offset, int32_t length, Color colour, bool rounded)
 {
+    LinesLock guard(lines());  // the highlighter thread works on the same lines
     // A negative offset or length names no characters.
     if (offset < 0 || length <= 0 || offset >= TextLength())
         return;
@@ -136,6 +137,7 @@ void CustomEditField::ClearHighlightedCharacterRanges()
 
 int32_t CustomEditField::OpeningBlockLineForLine(int32_t line)
 {
+    LinesLock guard(lines());  // the highlighter thread works on the same lines
     LineManager &lm = *lines();
     if (line < 0 || line >= lm.Count())
         return -1;
@@ -149,6 +151,7 @@ int32_t CustomEditField::OpeningBlockLineForLine(int32_t line)
 
 void CustomEditField::CreateMouseOverBlockHighlight(int32_t line)
 {
+    LinesLock guard(lines());  // the highlighter thread works on the same lines
     LineManager &lm = *lines();
     TextLinePtr l = lm.getLine(line);
     if (!l)

@@ -26,6 +26,7 @@ void CustomEditField::checkBracketAt(int32_t offset)
 
 int32_t CustomEditField::lineStartOf(int32_t offset)
 {
+    LinesLock guard(lines());  // the highlighter thread works on the same lines
     LineManager &lm = *lines();
     TextLinePtr line = lm.getLine(lm.getLineNumberForOffset(std::clamp(offset, 0, TextLength()), 0));
     return line ? line->Offset() : 0;
@@ -33,6 +34,7 @@ int32_t CustomEditField::lineStartOf(int32_t offset)
 
 int32_t CustomEditField::lineTextEndOf(int32_t offset)
 {
+    LinesLock guard(lines());  // the highlighter thread works on the same lines
     LineManager &lm = *lines();
     TextLinePtr line = lm.getLine(lm.getLineNumberForOffset(std::clamp(offset, 0, TextLength()), 0));
     return line ? line->Offset() + line->Length() - line->delimiterLength : offset;
@@ -136,6 +138,7 @@ void CustomEditField::moveCaretRight(bool commandKey)
 
 void CustomEditField::moveCaretUp(bool optionKey, bool commandKey)
 {
+    LinesLock guard(lines());  // the highlighter thread works on the same lines
     const bool shift = mKeyModifiers.testFlag(Qt::ShiftModifier);
     const int32_t S = SelStart(), L = SelLength(), E = S + L, C = CaretPos();
     if (!shift && L > 0) {
@@ -162,6 +165,7 @@ void CustomEditField::moveCaretUp(bool optionKey, bool commandKey)
 
 void CustomEditField::moveCaretDown(bool optionKey, bool commandKey)
 {
+    LinesLock guard(lines());  // the highlighter thread works on the same lines
     const bool shift = mKeyModifiers.testFlag(Qt::ShiftModifier);
     const int32_t S = SelStart(), L = SelLength(), E = S + L, C = CaretPos();
     if (!shift && L > 0) {

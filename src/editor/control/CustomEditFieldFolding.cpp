@@ -6,6 +6,7 @@
 
 void CustomEditField::ToggleLineFold(int32_t line)
 {
+    LinesLock guard(lines());  // the highlighter thread works on the same lines
     if (!EnableLineFoldings())
         return;
     LineManager &lm = *lines();
@@ -34,12 +35,14 @@ void CustomEditField::FoldBlockAtCaretPos()
 
 void CustomEditField::FoldAllLines()
 {
+    LinesLock guard(lines());  // the highlighter thread works on the same lines
     if (EnableLineFoldings())
         lines()->foldAll();
 }
 
 void CustomEditField::UnfoldAllLines()
 {
+    LinesLock guard(lines());  // the highlighter thread works on the same lines
     if (EnableLineFoldings())
         lines()->unfoldAll();
 }
@@ -141,6 +144,7 @@ std::optional<DocumentSymbol> firstSymbol(const TextLinePtr &line)
 
 std::optional<std::vector<DocumentSymbol>> CustomEditField::DocumentSymbols()
 {
+    LinesLock guard(lines());
     std::set<TextLinePtr> keys;
     {
         std::lock_guard<std::mutex> lock(mSymbolsMutex);
@@ -148,9 +152,9 @@ std::optional<std::vector<DocumentSymbol>> CustomEditField::DocumentSymbols()
             return std::nullopt;
         keys = *CurrentDocumentSymbols;
     }
-    // The highlighter rewrites a line's symbols under the lines lock; walking the table
-    // brings each line's offset up to date after edits above it.
-    LinesLock guard(lines());
+    // The highlighter rewrites a line's symbols under the lines lock (taken above, before
+    // the symbols' own lock, in the highlighter's order); walking the table brings each
+    // line's offset up to date after edits above it.
     LineManager &lm = *lines();
     std::vector<DocumentSymbol> out;
     for (int32_t i = 0; i < lm.Count() && !keys.empty(); ++i) {

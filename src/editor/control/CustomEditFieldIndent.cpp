@@ -25,6 +25,7 @@ QString CustomEditField::indentStr(int32_t count)
 
 bool CustomEditField::private_indentline(int32_t n, bool replace, QString &state)
 {
+    LinesLock guard(lines());  // the highlighter thread works on the same lines
     LineManager &lm = *lines();
     TextLinePtr line = lm.getLine(n);
     if (!line)

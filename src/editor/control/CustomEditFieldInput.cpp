@@ -148,6 +148,7 @@ void CustomEditField::inputMethodEvent(QInputMethodEvent *event)
 
 QVariant CustomEditField::inputMethodQuery(Qt::InputMethodQuery query) const
 {
+    LinesLock guard(const_cast<CustomEditField *>(this)->lines());  // the highlighter thread works on the same lines
     if (query == Qt::ImCursorRectangle) {
         // The composition window opens at the caret.
         auto *self = const_cast<CustomEditField *>(this);
@@ -168,6 +169,7 @@ bool CustomEditField::focusNextPrevChild(bool next)
 
 bool CustomEditField::Event_KeyDown(const QString &key)
 {
+    LinesLock guard(lines());  // the highlighter thread works on the same lines
     if (events.KeyDown && events.KeyDown(key)) {
         Redraw(false);
         return true;
@@ -371,6 +373,7 @@ bool CustomEditField::handlesMenuItem(const QString &item) const
 
 bool CustomEditField::menuAction(const QString &item)
 {
+    LinesLock guard(lines());  // the highlighter thread works on the same lines
     if (item == QLatin1String("EditCut"))
         return _EditCut_Action();
     if (item == QLatin1String("EditCopy"))
@@ -494,6 +497,7 @@ void CustomEditField::Copy()
 
 void CustomEditField::Paste()
 {
+    LinesLock guard(lines());  // the highlighter thread works on the same lines
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
     if (!data || !(data->hasText() || data->hasFormat(QStringLiteral("MyMO"))))
         return;
@@ -606,6 +610,7 @@ void CustomEditField::wheelEvent(QWheelEvent *event)
 
 bool CustomEditField::Event_MouseDown(int x, int y)
 {
+    LinesLock guard(lines());  // the highlighter thread works on the same lines
     CurrentEventID = 0;
     Dragging = false;
     if (!hasFocus)
@@ -653,15 +658,19 @@ void CustomEditField::Event_MouseDrag(int x, int y)
         return;
     }
     mIgnorerepaint = true;
-    HandleDragOnGutter(x, y);
-    HandleVerticalMouseDrag(x, y);
-    HandleHorizontalMouseDrag(x, y);
+    {
+        LinesLock guard(lines());  // the highlighter thread works on the same lines
+        HandleDragOnGutter(x, y);
+        HandleVerticalMouseDrag(x, y);
+        HandleHorizontalMouseDrag(x, y);
+    }
     mIgnorerepaint = false;
     Redraw(false);
 }
 
 void CustomEditField::Event_MouseUp(int x, int y)
 {
+    LinesLock guard(lines());  // the highlighter thread works on the same lines
     Dragging = false;
     if (x <= LineNumOffset())
         return;
@@ -684,6 +693,7 @@ void CustomEditField::Event_MouseUp(int x, int y)
 
 void CustomEditField::Event_MouseMove(int x, int y)
 {
+    LinesLock guard(lines());  // the highlighter thread works on the same lines
     emit MouseMove(x, y);
     auto clearOutline = [this] {
         if (MouseOverBlock) {
@@ -722,6 +732,7 @@ void CustomEditField::Event_MouseExit()
 
 bool CustomEditField::Event_MouseWheel(int, int, int deltaX, int deltaY)
 {
+    LinesLock guard(lines());  // the highlighter thread works on the same lines
     MouseOverBlock.reset();
     changeScrollValues(ScrollPositionX() + 5 * deltaX, ScrollPosition() + deltaY);
     return false;
@@ -729,6 +740,7 @@ bool CustomEditField::Event_MouseWheel(int, int, int deltaX, int deltaY)
 
 void CustomEditField::HandleDragOnGutter(int32_t x, int32_t y)
 {
+    LinesLock guard(lines());  // the highlighter thread works on the same lines
     const int32_t pos = std::max(CharPosAtXY(x, y), 0);
     if (selectedLine >= 0 && x < LineNumOffset()) {
         const int32_t other = lines()->getLineNumberForOffset(pos, 0);
@@ -836,6 +848,7 @@ void CustomEditField::dragMoveEvent(QDragMoveEvent *event)
 
 void CustomEditField::dropEvent(QDropEvent *event)
 {
+    LinesLock guard(lines());  // the highlighter thread works on the same lines
     const QPoint p = event->position().toPoint();
     DragTextPos = CharPosAtXY(p.x(), p.y());
     Event_DropObject(event->mimeData(), int(event->proposedAction()));
@@ -852,6 +865,7 @@ bool CustomEditField::Event_DragEnter(const QMimeData *, int)
 
 bool CustomEditField::Event_DragOver(int x, int y, const QMimeData *, int)
 {
+    LinesLock guard(lines());  // the highlighter thread works on the same lines
     DragTextPos = CharPosAtXY(x, y);
     if (!(DragSource == this && DragTextSelection))
         changeSelection(DragTextPos, 0, false);
@@ -988,6 +1002,7 @@ void CustomEditField::AutocompleteManual()
 
 void CustomEditField::AutocompleteOptionSelected(const QString &option)
 {
+    LinesLock guard(lines());  // the highlighter thread works on the same lines
     if (!option.isEmpty()) {
         if (SelLength() > 0) {
             SelText(option);

@@ -149,6 +149,7 @@ bool CustomEditField::checkTripleClick(int32_t x, int32_t y)
 
 void CustomEditField::handleDoubleClick()
 {
+    LinesLock guard(lines());  // the highlighter thread works on the same lines
     const int32_t pos = CaretPos();
     const int32_t n = TextLength();
     const GapBuffer &text = TextStorage();
@@ -234,6 +235,7 @@ void CustomEditField::loseFocus()
 
 int32_t CustomEditField::Find(const QString &text, bool ignoreCase, bool wrapAround, bool redraw, int32_t startPos)
 {
+    LinesLock guard(lines());  // the highlighter thread works on the same lines
     if (text.isEmpty())
         return -1;
     if (startPos < 0)
@@ -265,6 +267,7 @@ int32_t CustomEditField::Find(const QString &text, bool ignoreCase, bool wrapAro
 
 void CustomEditField::SelectNextPlaceholder()
 {
+    LinesLock guard(lines());  // the highlighter thread works on the same lines
     LineManager &lm = *lines();
     const int32_t count = lm.Count();
     const int32_t caretLine = std::clamp(CaretLine(), 0, std::max(count - 1, 0));

@@ -112,6 +112,7 @@ void CustomEditField::estimateVisibleLineRange()
 {
     if (!mLines)
         return;
+    LinesLock guard(lines());  // the highlighter thread works on the same lines
     LineManager &lm = *lines();
     const int32_t th = std::max(TextHeight(), 1);
     // A paint examines rows until one starts below the bottom edge.
@@ -152,6 +153,7 @@ void CustomEditField::CalculateMaxHorizontalSB()
 
 void CustomEditField::CalculateMaxVerticalSB()
 {
+    LinesLock guard(lines());  // the highlighter thread works on the same lines
     if (!verticalSB)
         return;
     int32_t maximum = lines()->Count() - MaxVisibleLines();
@@ -162,12 +164,12 @@ void CustomEditField::CalculateMaxVerticalSB()
     verticalSB->setPageStep(std::max(MaxVisibleLines() - 1, 0));
 }
 
-void CustomEditField::handleLineCountChanged(int32_t count)
+void CustomEditField::handleLineCountChanged(int32_t)
 {
     // The highlighter's fold repair can change the visible lines on its own thread: the
     // scroll bar and the owner hear of it on the main thread.
     if (!onMainThread()) {
-        QMetaObject::invokeMethod(this, [this, count] { handleLineCountChanged(count); }, Qt::QueuedConnection);
+        noteHighlighterNews(mLineCountNews);
         return;
     }
     mlineNumOffset = 0;
@@ -180,12 +182,12 @@ void CustomEditField::handleLineCountChanged(int32_t count)
 void CustomEditField::handleMaxLineLengthChanged(int32_t longestLineIndex)
 {
     if (!onMainThread()) {
-        QMetaObject::invokeMethod(
-            this, [this, longestLineIndex] { handleMaxLineLengthChanged(longestLineIndex); }, Qt::QueuedConnection);
+        noteHighlighterNews(mLongestLineNews);
         return;
     }
     if (longestLineIndex < 0)
         return;
+    LinesLock guard(lines());  // the highlighter thread works on the same lines
     TextLinePtr line = lines()->getLine(longestLineIndex);
     if (!line)
         return;
@@ -210,6 +212,7 @@ void CustomEditField::handleMaxLineLengthChanged(int32_t longestLineIndex)
 
 void CustomEditField::changeScrollValues(int32_t x, int32_t row)
 {
+    LinesLock guard(lines());  // the highlighter thread works on the same lines
     if (caretBlinker)
         caretBlinker->Reset();
     bool needsRedraw = false;
@@ -258,6 +261,7 @@ void CustomEditField::ScrollEnd() { ScrollPosition(lines()->Count()); }
 
 void CustomEditField::ViewToCharPos(int32_t offset)
 {
+    LinesLock guard(lines());  // the highlighter thread works on the same lines
     const int32_t line = lines()->getLineNumberForOffset(offset, 0);
     LineManager &lm = *lines();
     if (line < 0 || line >= lm.Count())
@@ -339,6 +343,7 @@ int32_t CustomEditField::offsetForXPos(const TextLinePtr &line, int32_t x)
 
 int32_t CustomEditField::CharPosAtXY(int32_t x, int32_t y)
 {
+    LinesLock guard(lines());  // the highlighter thread works on the same lines
     LineManager &lm = *lines();
     const int32_t th = std::max(TextHeight(), 1);
     const int32_t row = std::min(std::max(mscrollPosition + int32_t(std::floor(double(y) / th)), 0), lm.Count() - 1);
@@ -356,6 +361,7 @@ void CustomEditField::XYAtCharPos(int32_t offset, int32_t &x, int32_t &y)
 
 void CustomEditField::XYAtCharPos(int32_t offset, int32_t lineIndex, int32_t &x, int32_t &y)
 {
+    LinesLock guard(lines());  // the highlighter thread works on the same lines
     TextLinePtr line = lines()->getLine(lineIndex);
     if (!line)
         return;
@@ -401,15 +407,7 @@ void CustomEditField::Redraw(bool force)
     if (!onMainThread()) {
         // From the highlighter: hand the request to the main thread; requests made before
         // it runs give one repaint.
-        if (!mRedrawPending.exchange(true))
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    mRedrawPending = false;
-                    if (!mIgnorerepaint)
-                        update();
-                },
-                Qt::QueuedConnection);
+        noteHighlighterNews(mRedrawPending);
         return;
     }
     if (mIgnorerepaint && !force)
@@ -419,8 +417,28 @@ void CustomEditField::Redraw(bool force)
     update();
 }
 
+void CustomEditField::noteHighlighterNews(std::atomic<bool> &news)
+{
+    // Called by name: the queued call then carries nothing made on this thread (Qt's own
+    // hand-over of it is invisible to a ThreadSanitizer build). A request made before the
+    // main thread takes the news joins the one already on its way.
+    if (!news.exchange(true))
+        QMetaObject::invokeMethod(this, "takeHighlighterNews", Qt::QueuedConnection);
+}
+
+void CustomEditField::takeHighlighterNews()
+{
+    if (mLineCountNews.exchange(false))
+        handleLineCountChanged(lines()->Count());
+    if (mLongestLineNews.exchange(false))
+        handleMaxLineLengthChanged(lines()->LongestLineIdx());
+    if (mRedrawPending.exchange(false) && !mIgnorerepaint)
+        update();
+}
+
 void CustomEditField::RedrawCaret()
 {
+    LinesLock guard(lines());  // the highlighter thread works on the same lines
     if (mIgnorerepaint || !isVisible())
         return;
     const int32_t top = EnableLineFoldings() ? lines()->getNumberOfLinesNeededToView(mscrollPosition) : mscrollPosition;
@@ -471,8 +489,9 @@ void CustomEditField::ReHighlight()
 void CustomEditField::LineHighlighted(int32_t line)
 {
     // Runs on the highlighter thread. A pass holds the lines lock unless lines are indented
-    // visually, so the line is read under the lock in any case (it is re-entrant).
-    InvalidateLine(line);
+    // visually, so the line is read under the lock in any case (it is re-entrant). No virtual
+    // call: a subclass may be going away meanwhile.
+    CustomEditField::InvalidateLine(line);
     if (!mLines)
         return;
     LinesLock guard(mLines.get());

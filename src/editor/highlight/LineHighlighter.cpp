@@ -1,6 +1,7 @@
 #include "editor/highlight/LineHighlighter.h"
 
 #include "editor/model/MessageCenter.h"
+#include "editor/model/ThreadHandOver.h"
 
 #include <exception>
 
@@ -47,10 +48,12 @@ LineHighlighter::~LineHighlighter()
 
 void LineHighlighter::Stop()
 {
-    if (!isRunning())
-        return;
-    requestInterruption();
-    wait();
+    if (isRunning()) {
+        requestInterruption();
+        wait();
+    }
+    // Also a run that ended on its own is over now: what it wrote is the caller's to read.
+    ThreadHandOver::takeOver(this);
 }
 
 void LineHighlighter::checkpoint() const
@@ -67,6 +70,7 @@ void LineHighlighter::run()
         Event_Run();
     } catch (...) {
     }
+    ThreadHandOver::handOver(this);
 }
 
 void LineHighlighter::Event_Run()

@@ -191,7 +191,7 @@ void MessageQueue::addMessage(const MessagePtr &message)
     if (QThread::currentThread() == thread())
         arm();
     else
-        QMetaObject::invokeMethod(this, &MessageQueue::arm, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, "arm", Qt::QueuedConnection);
 }
 
 void MessageQueue::arm()

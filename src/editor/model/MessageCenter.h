@@ -83,7 +83,9 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
-    void arm();
+    // Invoked by name from another thread: the hand-over then runs wholly inside Qt, with
+    // no call object made on the sending thread and read on the main thread.
+    Q_INVOKABLE void arm();
 
     int mTimerId = 0;  // 0 while off
 };

@@ -50,6 +50,9 @@ public:
     using CustomEditField::mInvalidlines;
     using CustomEditField::fullRefresh;
     using CustomEditField::Dragging;
+    using CustomEditField::highLighterTask;
+    using CustomEditField::modifiedLines;
+    using CustomEditField::StopHighlighter;
     TextLinePtr textLine(int32_t i)
     {
         LinesLock guard(lines());

@@ -4,8 +4,11 @@
 
 #include "editor/highlight/TQMBModule.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QThread>
+#include <atomic>
 
 namespace {
 
@@ -89,8 +92,20 @@ TEST_F(FieldTest, ATypedKeyColoursItsLineAtOnceAndARegionItOpensReachesTheLinesB
         "</keywords></highlightContext></contexts></highlightDefinition>")));
     field->Text("ab\rcd MOVE\ref");
     QSignalSpy done(field.get(), &CustomEditField::HighlightingComplete);
+    // Runs end on their own, and one that leaves lines queued starts the next: wait for the
+    // thread itself, not for a time (a run reports completion just before its thread ends,
+    // and a key typed in between finds it still busy).
+    auto settle = [this] {
+        while (LineHighlighter *h = field->highLighterTask(false)) {
+            h->wait();
+            QApplication::processEvents();
+            if (!h->isRunning())
+                break;
+        }
+    };
     field->SyntaxDefinition(def);
-    ASSERT_TRUE(done.wait(10000) || done.count() > 0);
+    settle();
+    ASSERT_TRUE(done.count() > 0 || done.wait(10000));
     QApplication::processEvents();
     done.clear();
     auto colourAt = [this](int32_t line, int32_t offset) -> Color {
@@ -111,16 +126,12 @@ TEST_F(FieldTest, ATypedKeyColoursItsLineAtOnceAndARegionItOpensReachesTheLinesB
     // An opened region colours the lines it now covers.
     field->changeSelection(0, 0, false);
     type("\"");
-    for (int i = 0; i < 100 && field->HighLighterTaskBusy(); ++i)
-        QTest::qWait(20);
-    QApplication::processEvents();
+    settle();
     EXPECT_EQ(colourAt(1, 3), Color(0x00FF00));
     EXPECT_EQ(colourAt(2, 0), Color(0x00FF00));
     // Closed again, the keyword below is a keyword again.
     key(Qt::Key_Backspace);
-    for (int i = 0; i < 100 && field->HighLighterTaskBusy(); ++i)
-        QTest::qWait(20);
-    QApplication::processEvents();
+    settle();
     EXPECT_EQ(colourAt(1, 3), Color(0x0000FF));
     EXPECT_EQ(colourAt(2, 0), Color(0));
     field->SyntaxDefinition(nullptr);
@@ -188,11 +199,28 @@ TEST_F(FieldTest, AKeyKeepsTheWidthsOfTheRunsItLeftAlone)
     field->SyntaxDefinition(nullptr);
 }
 
+// Counts the lines a highlighter reports coloured (on whichever thread colours them).
+class ColouredLines : public MessageReceiver {
+public:
+    explicit ColouredLines(const LineHighlighter *highlighter) { MessageCenter::registerForMessage(this, highlighter); }
+    ~ColouredLines() override { MessageCenter::unregisterReceiver(this); }
+    void receiveMessage(Message &message) override
+    {
+        if (message.Info(1).toInt() == LineHighlighter::LineDone)
+            ++count;
+    }
+    std::atomic<int> count{0};
+};
+
 TEST_F(FieldTest, TheCaretMovesAndMeasuresWhileARunRecoloursItsLine)
 {
-    // With visual indentation a run gives the lines lock up between lines, so the caret's
-    // measuring on this thread interleaves with the run rebuilding the same lines' runs (a
-    // sanitizer build reports any unguarded read).
+    // With visual indentation a run gives the lines lock up between lines. The test holds the
+    // lock only where a run is known to be under way with lines still queued, puts the caret
+    // on the next line the run will colour, moves and measures it there, and lets the run
+    // colour at least one more line before the next step: the caret's reads interleave with
+    // the run rebuilding the same lines' runs however fast or slow the machine is (a sanitizer
+    // build reports any unguarded read). Nothing waits for the run to end in some time: what
+    // it has left is coloured on this thread at the end of each round.
     const auto def = robotDefinition();
     ASSERT_TRUE(def);
     field->IndentVisually(true);
@@ -200,20 +228,51 @@ TEST_F(FieldTest, TheCaretMovesAndMeasuresWhileARunRecoloursItsLine)
     for (int i = 0; i < 400; ++i)
         text += QStringLiteral("MOVE(%1,-20,30,40) ;step %1\r").arg(i);
     field->Text(text);
-    QSignalSpy done(field.get(), &CustomEditField::HighlightingComplete);
     field->SyntaxDefinition(def);
+    field->StopHighlighter();
+    LineHighlighter *highlighter = field->highLighterTask(true);
+    ColouredLines coloured(highlighter);
+    QSignalSpy done(field.get(), &CustomEditField::HighlightingComplete);
     for (int round = 0; round < 3; ++round) {
-        field->ReHighlight();
-        for (int i = 0; i < 200 && field->HighLighterTaskBusy(); ++i) {
-            field->changeSelection(field->CharPosAtLineNum(i % 20) + i % 15, 0, false);
-            int32_t x = 0, y = 0;
-            field->XYAtCharPos(field->CaretPos(), x, y);
-            EXPECT_GE(x, 0);
-            key(i % 2 ? Qt::Key_Right : Qt::Key_Down);
+        SCOPED_TRACE(round);
+        int movesDuringRun = 0;
+        {
+            // The run starts while this thread holds the lock, so it waits before its first line.
+            LinesLock hold(field->private_lines());
+            field->ReHighlight();
+            ASSERT_TRUE(field->HighLighterTaskBusy());
         }
-        ASSERT_TRUE(done.wait(10000) || done.count() > 0);
+        for (int step = 0; step < 30; ++step) {
+            const int before = coloured.count;
+            {
+                LinesLock hold(field->private_lines());
+                const std::vector<DataRange> queued = field->modifiedLines().ranges();
+                if (step > 0 && (!field->HighLighterTaskBusy() || queued.empty()))
+                    break;  // the run is over: it outran the steps
+                const int32_t next = queued.empty() ? step : queued.front().Offset();
+                field->changeSelection(field->CharPosAtLineNum(next) + step % 15, 0, false);
+                int32_t x = 0, y = 0;
+                field->XYAtCharPos(field->CaretPos(), x, y);
+                EXPECT_GE(x, 0);
+                key(step % 2 ? Qt::Key_Right : Qt::Key_Down);
+                EXPECT_TRUE(field->CaretLine() == next || field->CaretLine() == next + 1) << field->CaretLine();
+                ++movesDuringRun;
+            }
+            // The run colours at least one more line before the next step: progress, not time
+            // (the bound only keeps a broken run from hanging the test).
+            QElapsedTimer waited;
+            waited.start();
+            while (coloured.count == before && field->HighLighterTaskBusy() && waited.elapsed() < 60000)
+                QThread::msleep(1);
+        }
+        EXPECT_GE(movesDuringRun, 1);
+        // A run still under way stops between lines; its queue is finished here.
+        field->StopHighlighter();
+        highlighter->runNow();
+        ASSERT_TRUE(done.count() > 0 || done.wait(30000));
         done.clear();
     }
+    EXPECT_GT(coloured.count, 0);
     EXPECT_TRUE(field->textLine(0)->isHighlighted());
     EXPECT_TRUE(field->textLine(399)->isHighlighted());
     field->SyntaxDefinition(nullptr);
