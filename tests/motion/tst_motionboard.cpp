@@ -7,10 +7,8 @@
 #include "board/USBNotificationClass.h"
 #include "boardsim/BoardSim.h"
 #include "OnlineWaitChecks.h"
+#include "VanishingBoard.h"
 #include "compiler/ProgClass.h"
-
-#include <QTemporaryDir>
-#include <QTimer>
 
 using namespace MotionTest;
 using boardsim::BoardSim;
@@ -211,32 +209,15 @@ TEST_F(MotionBoardTest, ClosingTheWindowDuringTheOnlineWaitOrTheTransferIsHarmle
 
 TEST_F(MotionBoardTest, ARunCutOffByAVanishingPortIsToldOnce)
 {
-    auto board = std::make_unique<BoardSim>();
-    ASSERT_TRUE(board->start());
-    // A name of its own: the pseudo-terminal's number may go to another simulator at once.
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString device = dir.filePath(QStringLiteral("board"));
-    ASSERT_TRUE(QFile::link(board->devicePath(), device));
-    PreferModule::gPortName = device;
-    PreferModule::gPort = SerialPortRef{device, device};
+    VanishingBoard board;
+    ASSERT_TRUE(board.start());
     CMDModule::gServoInited = true;
     select({0, 1});
 
     // Pulled out once the first line is on the wire (the run yields between its lines).
-    QTimer puller;
-    puller.setInterval(1);
-    QObject::connect(&puller, &QTimer::timeout, w, [&] {
-        if (board && !board->frames().isEmpty()) {
-            board.reset();
-            QFile::remove(device);
-        }
-    });
-    puller.start();
-    w->DoExecute();
-    puller.stop();
+    board.pullOutDuring(1, [&] { w->DoExecute(); });
 
-    ASSERT_FALSE(board) << "the run ended before the port went away";
+    ASSERT_TRUE(board.pulledOut()) << "the run ended before the port went away";
     QTest::qWait(200);  // the link's box would open from the event loop
     ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
     EXPECT_TRUE(messages[0].contains(QStringLiteral("is not there"))) << messages[0].toStdString();

@@ -10,11 +10,11 @@
 #include "board/USBNotificationClass.h"
 #include "boardsim/BoardSim.h"
 #include "OnlineWaitChecks.h"
+#include "VanishingBoard.h"
 #include "compiler/ProgClass.h"
 #include "robotdata/PreferModule.h"
 
 #include <QStackedWidget>
-#include <QTemporaryDir>
 #include <QToolButton>
 
 using boardsim::BoardSim;
@@ -355,15 +355,8 @@ namespace {
 // user is told once, in the link's words for a port that is not there.
 TEST_F(ProgramRunTest, ARunCutOffByAVanishingPortIsToldOnce)
 {
-    auto board = std::make_unique<BoardSim>();
-    ASSERT_TRUE(board->start());
-    // A name of its own: the pseudo-terminal's number may go to another simulator at once.
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString device = dir.filePath(QStringLiteral("board"));
-    ASSERT_TRUE(QFile::link(board->devicePath(), device));
-    PreferModule::gPortName = device;
-    PreferModule::gPort = SerialPortRef{device, device};
+    VanishingBoard board;
+    ASSERT_TRUE(board.start());
     CMDModule::gServoInited = true;
     QString text;
     for (int i = 0; i < 40; ++i)
@@ -371,23 +364,13 @@ TEST_F(ProgramRunTest, ARunCutOffByAVanishingPortIsToldOnce)
     w->TestField()->Text(text);
 
     // Pulled out once a few lines are on the wire (the run yields between its lines).
-    QTimer puller;
-    puller.setInterval(1);
-    QObject::connect(&puller, &QTimer::timeout, w, [&] {
-        if (board && board->frames().size() >= 3) {
-            board.reset();
-            QFile::remove(device);
-        }
-    });
-    puller.start();
-    w->DoExecute();
-    puller.stop();
+    board.pullOutDuring(3, [&] { w->DoExecute(); });
 
-    ASSERT_FALSE(board) << "the run ended before the port went away";
+    ASSERT_TRUE(board.pulledOut()) << "the run ended before the port went away";
     QTest::qWait(200);  // the link's box would open from the event loop
     ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
     EXPECT_TRUE(messages[0].contains(QStringLiteral("is not there"))) << messages[0].toStdString();
-    EXPECT_TRUE(messages[0].contains(device)) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(board.device())) << messages[0].toStdString();
     EXPECT_EQ(cw->mRequest, 0);
 }
 

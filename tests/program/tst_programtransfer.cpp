@@ -9,6 +9,7 @@
 #include "boardsim/BoardSim.h"
 #include "compiler/ProgClass.h"
 #include "program/ProgramWidgets.h"
+#include "VanishingBoard.h"
 #include "robotdata/PreferModule.h"
 
 #include <QClipboard>
@@ -18,7 +19,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <algorithm>
@@ -564,33 +564,15 @@ TEST_F(ProgramTransferTest, NothingIsSentForErrorsABusyLinkOrNoBoard)
 // hold part of a program, and the row keeps what it recorded before.
 TEST_F(ProgramTransferTest, ATransferCutByAVanishedPortSaysTheSlotMayHoldPartOfAProgram)
 {
-    auto board = std::make_unique<BoardSim>();
-    ASSERT_TRUE(board->start());
-    // A name of its own: the pseudo-terminal's number may go to another simulator once
-    // this one is gone.
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString device = dir.filePath(QStringLiteral("board"));
-    ASSERT_TRUE(QFile::link(board->devicePath(), device));
-    PreferModule::gPortName = device;
-    PreferModule::gPort = SerialPortRef{device, device};
+    VanishingBoard board;
+    ASSERT_TRUE(board.start());
     writeFile(cardFile(1), TransferList::encode(rowsWith({{2, {"Old", "old note", ""}}})));
     enterTransferMode(QByteArray("WAIT(10)\r\n").repeated(40));
     const QByteArray fileBefore = readFile(cardFile(1));
     w->tlb()->setListIndex(2);
 
-    QTimer pullOut;
-    pullOut.setInterval(5);
-    QObject::connect(&pullOut, &QTimer::timeout, [&] {
-        if (board && board->frames().size() >= 3) {
-            board.reset();
-            QFile::remove(device);
-        }
-    });
-    pullOut.start();
-    w->TransferBtn_Action();
-    pullOut.stop();
-    ASSERT_FALSE(board) << "the transfer ended before the port was pulled out";
+    board.pullOutDuring(3, [&] { w->TransferBtn_Action(); });
+    ASSERT_TRUE(board.pulledOut()) << "the transfer ended before the port was pulled out";
 
     QTest::qWait(100);  // a box of the link's own would be on its way by now
     ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
