@@ -54,10 +54,27 @@ protected:
         QStylePainter painter(this);
         QStyleOptionComboBox option;
         initStyleOption(&option);
-        const QRect text = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
-        option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, text.width());
+        option.currentText = shownText(option);
         painter.drawComplexControl(QStyle::CC_ComboBox, option);
         painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+    // A name the closed box cannot show whole is shown whole as its tip.
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::ToolTip) {
+            QStyleOptionComboBox option;
+            initStyleOption(&option);
+            const QString shown = shownText(option);
+            setToolTip(shown == option.currentText ? QString() : option.currentText);
+        }
+        return QComboBox::event(e);
+    }
+
+private:
+    QString shownText(const QStyleOptionComboBox &option) const
+    {
+        const QRect text = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        return fontMetrics().elidedText(option.currentText, Qt::ElideRight, text.width());
     }
 
 public:

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QSignalBlocker>
+#include <QToolTip>
 #include <QStyleOptionViewItem>
 #include <QDir>
 #include <QFile>
@@ -525,6 +526,20 @@ TEST_F(SoundWindowTest, TheOpenVoiceListShowsEveryNameWhole)
         box->hidePopup();
         EXPECT_EQ(box->width(), 140);  // the box itself keeps its place
         EXPECT_EQ(Speech::shared()->voice(), current);  // looking is no pick
+
+        // Closed, the box shows a long name cut short and whole in its tip; a short one
+        // needs no tip.
+        const auto tipFor = [box](const QString &name) {
+            const QSignalBlocker block(box);
+            box->setCurrentIndex(box->findText(name));
+            QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), box->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(box, &help);
+            QToolTip::hideText();
+            return box->toolTip();
+        };
+        const QString longName = QStringLiteral("Portuguese (Brazil) with a Very Long Variant Name");
+        EXPECT_EQ(tipFor(longName), longName);
+        EXPECT_EQ(tipFor(QStringLiteral("Voice 1")), QString());
     }
     QApplication::setStyle(styleBefore);
 }
