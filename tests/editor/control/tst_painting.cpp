@@ -146,10 +146,16 @@ TEST_F(PaintTest, SelectionShapesFocusAndStyledRanges)
     QImage image = shot();
     EXPECT_EQ(at(image, xs + 1, mid(0)), kSelection);
     EXPECT_NE(at(image, xs - 2, mid(0)), kSelection);
+    // A row's first column beside the gutter may carry a glyph's ink (a face with no left
+    // side bearing), so the tint is looked for anywhere down that column.
+    auto tintedAtGutterEdge = [&](const QImage &shot, int row) {
+        return count(shot, QRect(gutter + 1, row * th, 1, th), kSelection) > 0;
+    };
     EXPECT_EQ(at(image, W - 2, mid(0)), kSelection);  // first line: to the right edge
-    EXPECT_EQ(at(image, gutter + 1, mid(1)), kSelection);  // middle line: from the gutter edge
+    EXPECT_FALSE(tintedAtGutterEdge(image, 0));
+    EXPECT_TRUE(tintedAtGutterEdge(image, 1));  // middle line: from the gutter edge
     EXPECT_EQ(at(image, W - 2, mid(1)), kSelection);
-    EXPECT_EQ(at(image, gutter + 1, mid(2)), kSelection);  // last line: to the selection end
+    EXPECT_TRUE(tintedAtGutterEdge(image, 2));  // last line: to the selection end
     EXPECT_NE(at(image, xe + 2, mid(2)), kSelection);
 
     // Without the focus: one dimmed tint; a range that keeps its colour stays.
@@ -157,7 +163,7 @@ TEST_F(PaintTest, SelectionShapesFocusAndStyledRanges)
     field->clearFocus();
     QApplication::processEvents();
     image = shot();
-    EXPECT_EQ(at(image, gutter + 1, mid(1)), DarkerColor(kBack, 30));
+    EXPECT_GT(count(image, QRect(gutter + 1, th, 1, th), DarkerColor(kBack, 30)), 0);
     int32_t xr = 0;
     field->XYAtCharPos(field->CharPosAtLineNum(4), xr, y);
     EXPECT_EQ(at(image, xr + 1, mid(4)), 0xFF00FFu);

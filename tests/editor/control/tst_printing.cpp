@@ -96,7 +96,7 @@ TEST_F(FieldTest, MeasuringGivesTheSamePageEndsAsDrawing)
         program << (i % 7 == 3 ? QStringLiteral("MOVE(1,2,3) ;a comment long enough to wrap in a narrow block")
                                : QStringLiteral("WAIT(%1)").arg(i));
     field->Text(program.join(QLatin1Char('\r')));
-    QImage page(400, 300, QImage::Format_ARGB32);
+    QImage page(400, 1000, QImage::Format_ARGB32);
     page.fill(Qt::white);
     QPainter painter(&page);
     auto printer = field->CustomEditFieldPrinter(painter);
@@ -115,10 +115,13 @@ TEST_F(FieldTest, MeasuringGivesTheSamePageEndsAsDrawing)
             }
         }
     }
-    // Line numbers widen the column with the last line's number.
+    // Line numbers widen the column with the last line's number; the block is tall enough
+    // for both ranges in the font used.
+    const int tall = int(QFontMetricsF(field->textQFont(), &page).height() * 12);
+    ASSERT_LE(tall, page.height());
     DataRange nine(0, 8), ten(0, 9);
-    EXPECT_EQ(printer->DrawBlock(false, 0, 0, 400, 300, &nine, false, true), 8);
-    EXPECT_EQ(printer->DrawBlock(false, 0, 0, 400, 300, &ten, false, true), 9);
+    EXPECT_EQ(printer->DrawBlock(false, 0, 0, 400, tall, &nine, false, true), 8);
+    EXPECT_EQ(printer->DrawBlock(false, 0, 0, 400, tall, &ten, false, true), 9);
 }
 
 TEST_F(FieldTest, NarrowAndShortBlocksStillMakeProgress)
