@@ -53,6 +53,8 @@ TEST_F(FieldTest, PrintedPagesReadBackWithNumbersAndNothingLost)
     for (int i = 0; i < 120; ++i)
         program << QStringLiteral("MOVE(%1,-20,30) ;step %2").arg(i).arg(i);
     program << QStringLiteral("WAIT(100) ") + QStringLiteral("LONGWORD").repeated(12);
+    const QString japanese = QStringLiteral("MOVE(12,34) ;お辞儀を１０回");
+    program << japanese;
     field->Text(program.join(QStringLiteral("\r\n")));
 
     QTemporaryDir dir;
@@ -85,6 +87,8 @@ TEST_F(FieldTest, PrintedPagesReadBackWithNumbersAndNothingLost)
     }
     // The wrapped long line arrives whole: no row of it was cut off.
     EXPECT_EQ(QString(text).remove(QRegularExpression(QStringLiteral("\\s"))).count(QStringLiteral("LONGWORD")), 12);
+    // Japanese text and the digits beside it read back as written.
+    EXPECT_TRUE(text.contains(japanese)) << text.right(200).toStdString();
     // The second page starts with the line after the first page's last.
     EXPECT_TRUE(pages.at(1).contains(QStringLiteral("%1").arg(firsts[1] + 1)));
 }
