@@ -383,20 +383,32 @@ void ProgramBox::setColumnWidths(const QString &widths)
 {
     mWidths = widths;
     const QStringList parts = widths.split(QLatin1Char(','));
+    const int count = std::min<int>(columnCount(), parts.size());
+    // The fixed columns first. The header keeps a column no narrower than its font needs
+    // (a Japanese face makes the 30 pixel number column wider), so the "*" columns share
+    // what the fixed ones really leave, and the last column still ends inside the list.
     int fixed = 0;
     int stars = 0;
-    for (const QString &p : parts) {
-        if (p.trimmed() == QLatin1String("*"))
-            ++stars;
-        else
-            fixed += p.trimmed().toInt();
-    }
-    const int avail = std::max(0, viewport()->width() - fixed);
-    for (int c = 0; c < columnCount() && c < parts.size(); ++c) {
+    for (int c = 0; c < count; ++c) {
         const QString p = parts[c].trimmed();
-        const int w = p == QLatin1String("*") ? (stars ? avail / stars : 0) : p.toInt();
-        setColumnWidth(c, w);
-        setColumnHidden(c, w == 0);
+        if (p == QLatin1String("*")) {
+            ++stars;
+            continue;
+        }
+        const int w = p.toInt();
+        setColumnHidden(c, w <= 0);
+        if (w > 0) {
+            setColumnWidth(c, w);
+            fixed += columnWidth(c);
+        }
+    }
+    const int share = stars ? std::max(0, viewport()->width() - fixed) / stars : 0;
+    for (int c = 0; c < count; ++c) {
+        if (parts[c].trimmed() != QLatin1String("*"))
+            continue;
+        setColumnHidden(c, share == 0);
+        if (share > 0)
+            setColumnWidth(c, share);
     }
 }
 

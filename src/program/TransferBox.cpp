@@ -112,6 +112,7 @@ void TransferBox::contextMenuEvent(QContextMenuEvent *event)
 void TransferBox::resizeEvent(QResizeEvent *event)
 {
     LibraryListBox::resizeEvent(event);
-    // The note takes what the other columns leave.
-    setColumnWidth(2, std::max(0, viewport()->width() - 30 - 160 - 120));
+    // The note takes what the other columns leave, at the widths the header really gives
+    // them (no narrower than its font needs), so the last column ends inside the list.
+    setColumnWidth(2, std::max(0, viewport()->width() - columnWidth(0) - columnWidth(1) - columnWidth(3)));
 }

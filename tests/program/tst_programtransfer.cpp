@@ -3,6 +3,8 @@
 
 #include "ProgramFixture.h"
 
+#include <QHeaderView>
+
 #include "board/CMDModule.h"
 #include "board/ControllerWindow.h"
 #include "board/USBNotificationClass.h"
@@ -493,6 +495,12 @@ TEST_F(ProgramTransferTest, TransferModeLayoutFollowsTheWindowWidth)
         EXPECT_EQ(w->PagePanel1()->width(), left) << width;
         EXPECT_EQ(w->PagePanel2()->x(), left) << width;
         EXPECT_EQ(w->PagePanel2()->width(), width - left) << width;
+        // The note column takes what the others leave: the last column ends inside the list
+        // (there is no sideways scrolling), however wide the header's font makes the others.
+        QTreeWidget *t = w->tlb();
+        EXPECT_GT(t->columnWidth(2), 0) << width;
+        EXPECT_LE(t->header()->sectionViewportPosition(3) + t->header()->sectionSize(3), t->viewport()->width())
+            << width;
     }
 }
 

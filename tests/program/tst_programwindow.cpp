@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
+#include <QHash>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -735,10 +736,19 @@ TEST_F(ProgramWindowTest, PastedControlCharactersInANameKeepTheLibraryReadable)
 }
 
 // The runs of drawn columns in one cell of a list, left to right: x ranges where some pixel
-// differs from the cell's own background (taken at its right end, past any short caption).
+// differs from the cell's own background (its most common colour: a caption may reach the
+// cell's end).
 static QList<std::pair<int, int>> inkRuns(const QImage &img, const QRect &cell)
 {
-    const QColor bg = img.pixelColor(cell.right() - 1, cell.center().y());
+    QHash<QRgb, int> seen;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            ++seen[img.pixel(x, y)];
+    QRgb most = 0;
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+        if (it.value() > seen.value(most))
+            most = it.key();
+    const QColor bg = QColor::fromRgb(most);
     auto differs = [&](int x, int y) {
         const QColor c = img.pixelColor(x, y);
         return std::abs(c.red() - bg.red()) + std::abs(c.green() - bg.green()) + std::abs(c.blue() - bg.blue()) > 90;
@@ -783,6 +793,15 @@ TEST_F(ProgramWindowTest, TheNoteColumnShowsTheHomeCheckCaptionedWithTheNote)
         QCoreApplication::processEvents();
         ProgramBox *plb = w->plb();
         EXPECT_EQ(plb->verticalScrollBar()->isVisible(), l.extraRows > 0);
+        // The columns fill the list and the last one ends inside it (there is no sideways
+        // scrolling), however wide the header's font makes the number column.
+        int lastShown = -1;
+        for (int c = 0; c < plb->columnCount(); ++c)
+            if (!plb->isColumnHidden(c))
+                lastShown = c;
+        ASSERT_GE(lastShown, 2);
+        EXPECT_LE(plb->header()->sectionViewportPosition(lastShown) + plb->header()->sectionSize(lastShown),
+                  plb->viewport()->width());
 
         const QImage img = plb->viewport()->grab().toImage();
         const int left = plb->header()->sectionViewportPosition(2);

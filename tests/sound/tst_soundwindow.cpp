@@ -151,8 +151,6 @@ TEST_F(SoundWindowTest, OpensAtItsDesignedPlacesWithItsInitialState)
     w = SoundWindow::instance();
     EXPECT_TRUE(w->soundEF()->toPlainText().isEmpty());
     EXPECT_FALSE(w->speechBB()->isEnabled());
-
-    w->grab().save("/tmp/sound.png");
 }
 
 // ---- times ----

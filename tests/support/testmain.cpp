@@ -3,8 +3,11 @@
 // whole test program run in one process (by hand, or shuffled) still gives no case another
 // case's files.
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <memory>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -54,5 +57,22 @@ int main(int argc, char **argv)
     ::testing::UnitTest::GetInstance()->listeners().Append(config);
 
     QApplication app(argc, argv);
+
+    // A run with a font set of its own (a fontconfig file that makes this face the
+    // sans-serif) needs the face: without it the run is skipped (77, CTest's skip code); a
+    // face installed but not the one the program gets means the font set is broken.
+    const QString face = qEnvironmentVariable("ZORVANE_TEST_FONT");
+    if (!face.isEmpty()) {
+        if (!QFontDatabase::hasFamily(face)) {
+            std::fprintf(stderr, "Skipped: the font \"%s\" is not installed.\n", qPrintable(face));
+            return 77;
+        }
+        const QString used = QFontInfo(QApplication::font()).family();
+        if (used != face) {
+            std::fprintf(stderr, "The font set gives \"%s\" as the program's font, not \"%s\".\n",
+                         qPrintable(used), qPrintable(face));
+            return 1;
+        }
+    }
     return RUN_ALL_TESTS();
 }

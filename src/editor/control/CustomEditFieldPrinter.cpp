@@ -82,6 +82,11 @@ std::unique_ptr<CustomEditFieldPrinter> CustomEditField::CustomEditFieldPrinter(
     f.setBold(false);
     f.setItalic(false);
     f.setUnderline(false);
+    // Unshaped text keeps every glyph one the font's character map names. Shaping lets a
+    // Japanese face swap in alternate digits inside words ("MOVE(10"), which a PDF printout
+    // then carries with no character behind them: they print, but cannot be searched or
+    // copied. Scripts that need shaping are shaped all the same.
+    f.setStyleStrategy(QFont::StyleStrategy(f.styleStrategy() | QFont::PreferNoShaping));
     painter.setFont(f);
     return std::make_unique<::CustomEditFieldPrinter>(&painter, TextStorage(), *lines(), mTextColor,
                                                       mDisplayInvisibleCharacters);

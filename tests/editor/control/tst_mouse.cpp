@@ -167,8 +167,11 @@ TEST_F(MouseTest, ASelectionDraggedPastTheBottomKeepsScrollingWhileTheButtonIsHe
     QMouseEvent move(QEvent::MouseMove, below, field->mapToGlobal(below), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(field.get(), &move);
     const int32_t afterMove = field->ScrollPosition();
+    auto endLine = [&] { return field->LineNumAtCharPos(field->SelStart() + field->SelLength()); };
+    const int32_t endAfterMove = endLine();
 
-    // No further move: the view goes on scrolling and the selection follows it down.
+    // No further move: the view goes on scrolling and the selection follows it down, its
+    // end on the view's bottom line or the one below it.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             gTestTicks += 10;
@@ -177,7 +180,8 @@ TEST_F(MouseTest, ASelectionDraggedPastTheBottomKeepsScrollingWhileTheButtonIsHe
         5000))
         << field->ScrollPosition();
     EXPECT_EQ(field->SelStart(), 2);
-    EXPECT_GT(field->SelLength(), 100);
+    EXPECT_GE(endLine(), endAfterMove + 3);
+    EXPECT_GE(endLine(), field->ScrollPosition() + field->MaxVisibleLines() - 1);
 
     // Released, it stops; also when the release went to another window.
     auto staysAt = [&](int32_t line) {

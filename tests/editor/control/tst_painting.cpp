@@ -143,24 +143,30 @@ TEST_F(PaintTest, SelectionShapesFocusAndStyledRanges)
     int32_t xs = 0, xe = 0, y = 0;
     field->XYAtCharPos(start, xs, y);
     field->XYAtCharPos(end, xe, y);
+    // A glyph's ink may cover any one pixel next to a character's edge (a face with no side
+    // bearing), so a colour is looked for anywhere down the row's one-pixel column there.
+    auto inColumn = [&](const QImage &shot, int x, int row, Color colour) {
+        return count(shot, QRect(x, row * th, 1, th), colour) > 0;
+    };
     QImage image = shot();
-    EXPECT_EQ(at(image, xs + 1, mid(0)), kSelection);
-    EXPECT_NE(at(image, xs - 2, mid(0)), kSelection);
-    EXPECT_EQ(at(image, W - 2, mid(0)), kSelection);  // first line: to the right edge
-    EXPECT_EQ(at(image, gutter + 1, mid(1)), kSelection);  // middle line: from the gutter edge
+    EXPECT_TRUE(inColumn(image, xs + 1, 0, kSelection));  // first line: from the selection start
+    EXPECT_FALSE(inColumn(image, xs - 2, 0, kSelection));
+    EXPECT_EQ(at(image, W - 2, mid(0)), kSelection);  // to the right edge
+    EXPECT_FALSE(inColumn(image, gutter + 1, 0, kSelection));
+    EXPECT_TRUE(inColumn(image, gutter + 1, 1, kSelection));  // middle line: from the gutter edge
     EXPECT_EQ(at(image, W - 2, mid(1)), kSelection);
-    EXPECT_EQ(at(image, gutter + 1, mid(2)), kSelection);  // last line: to the selection end
-    EXPECT_NE(at(image, xe + 2, mid(2)), kSelection);
+    EXPECT_TRUE(inColumn(image, gutter + 1, 2, kSelection));  // last line: to the selection end
+    EXPECT_FALSE(inColumn(image, xe + 2, 2, kSelection));
 
     // Without the focus: one dimmed tint; a range that keeps its colour stays.
     field->HighlightCharacterRange(field->CharPosAtLineNum(4), 3, 0xFF00FF, false);
     field->clearFocus();
     QApplication::processEvents();
     image = shot();
-    EXPECT_EQ(at(image, gutter + 1, mid(1)), DarkerColor(kBack, 30));
+    EXPECT_TRUE(inColumn(image, gutter + 1, 1, DarkerColor(kBack, 30)));
     int32_t xr = 0;
     field->XYAtCharPos(field->CharPosAtLineNum(4), xr, y);
-    EXPECT_EQ(at(image, xr + 1, mid(4)), 0xFF00FFu);
+    EXPECT_TRUE(inColumn(image, xr + 1, 4, 0xFF00FF));
     EXPECT_EQ(count(image, QRect(0, 0, W, 6 * th), kSelection), 0);
 }
 

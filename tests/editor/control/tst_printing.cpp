@@ -84,6 +84,8 @@ TEST_F(FieldTest, PrintedPagesReadBackWithNumbersAndNothingLost)
     for (int i = 0; i < 120; ++i)
         program << QStringLiteral("MOVE(%1,-20,30) ;step %2").arg(i).arg(i);
     program << QStringLiteral("WAIT(100) ") + QStringLiteral("LONGWORD").repeated(12);
+    const QString japanese = QStringLiteral("MOVE(12,34) ;お辞儀を１０回");
+    program << japanese;
     field->Text(program.join(QStringLiteral("\r\n")));
 
     QTemporaryDir dir;
@@ -116,6 +118,8 @@ TEST_F(FieldTest, PrintedPagesReadBackWithNumbersAndNothingLost)
     }
     // The wrapped long line arrives whole: no row of it was cut off.
     EXPECT_EQ(QString(text).remove(QRegularExpression(QStringLiteral("\\s"))).count(QStringLiteral("LONGWORD")), 12);
+    // Japanese text and the digits beside it read back as written.
+    EXPECT_TRUE(text.contains(japanese)) << text.right(200).toStdString();
     // The second page starts with the line after the first page's last.
     EXPECT_TRUE(pages.at(1).contains(QStringLiteral("%1").arg(firsts[1] + 1)));
 }
@@ -127,7 +131,7 @@ TEST_F(FieldTest, MeasuringGivesTheSamePageEndsAsDrawing)
         program << (i % 7 == 3 ? QStringLiteral("MOVE(1,2,3) ;a comment long enough to wrap in a narrow block")
                                : QStringLiteral("WAIT(%1)").arg(i));
     field->Text(program.join(QLatin1Char('\r')));
-    QImage page(400, 300, QImage::Format_ARGB32);
+    QImage page(400, 1000, QImage::Format_ARGB32);
     page.fill(Qt::white);
     QPainter painter(&page);
     auto printer = field->CustomEditFieldPrinter(painter);
@@ -146,10 +150,13 @@ TEST_F(FieldTest, MeasuringGivesTheSamePageEndsAsDrawing)
             }
         }
     }
-    // Line numbers widen the column with the last line's number.
+    // Line numbers widen the column with the last line's number; the block is tall enough
+    // for both ranges in the font used.
+    const int tall = int(QFontMetricsF(field->textQFont(), &page).height() * 12);
+    ASSERT_LE(tall, page.height());
     DataRange nine(0, 8), ten(0, 9);
-    EXPECT_EQ(printer->DrawBlock(false, 0, 0, 400, 300, &nine, false, true), 8);
-    EXPECT_EQ(printer->DrawBlock(false, 0, 0, 400, 300, &ten, false, true), 9);
+    EXPECT_EQ(printer->DrawBlock(false, 0, 0, 400, tall, &nine, false, true), 8);
+    EXPECT_EQ(printer->DrawBlock(false, 0, 0, 400, tall, &ten, false, true), 9);
 }
 
 TEST_F(FieldTest, NarrowAndShortBlocksStillMakeProgress)
