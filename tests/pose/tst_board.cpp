@@ -97,7 +97,8 @@ TEST_F(BoardTest, TypedValueIsSentOnceAfterThePauseAndTheSendDelay)
         EXPECT_TRUE(sim.frames().isEmpty());
     }
     ASSERT_TRUE(waitFrames(1, 2000));
-    EXPECT_GE(clock.elapsed(), 1000);  // 800 ms pause, then 250 ms send delay
+    // 800 ms pause, then 250 ms send delay; Qt's coarse timers may each fire up to 5% early.
+    EXPECT_GE(clock.elapsed(), (800 + 250) * 95 / 100);
     ASSERT_TRUE(waitIdle());
     QTest::qWait(300);
     const QList<Frame> frames = sim.frames();
