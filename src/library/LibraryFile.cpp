@@ -191,6 +191,11 @@ QString unreadReason()
     return QStringLiteral("it could not be read in full when the library was opened, so it is not written over");
 }
 
+QString unreadChangedReason()
+{
+    return unreadReason() + QStringLiteral(", and what was changed in it since is not saved");
+}
+
 QString keepDamaged(const QString &path, const QByteArray &bytes)
 {
     const QString base = path + QStringLiteral(".damaged");

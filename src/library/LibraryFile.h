@@ -66,6 +66,8 @@ void forget(const QString &path);
 
 // Why a file that could not be read in full when the library was opened is not written over.
 QString unreadReason();
+// The same for such a file changed in the program since: those changes are not saved.
+QString unreadChangedReason();
 
 // Keeps the bytes of a library file found damaged beside it as "<name>.damaged" (or
 // "<name>.damaged-1", ... when that name is taken by other bytes); a copy already kept with

@@ -128,7 +128,7 @@ bool MotionFolderClass::DataWrite(QString *reason) const
     }
     if (mReadFailed) {
         if (reason)
-            *reason = LibraryFile::unreadReason();
+            *reason = ChangedSinceRead() ? LibraryFile::unreadChangedReason() : LibraryFile::unreadReason();
         return false;
     }
     return LibraryFile::writeKnown(path, FileText(), reason);
@@ -137,12 +137,22 @@ bool MotionFolderClass::DataWrite(QString *reason) const
 bool MotionFolderClass::Written() const
 {
     const QString path = FilePath();
-    // A file that can never be written has nothing waiting to be written.
-    if (path.isEmpty() || mReadFailed)
+    // A file that can never be written has nothing waiting to be written, unless it was
+    // changed since: then the window asks before those changes go.
+    if (path.isEmpty())
         return true;
+    if (mReadFailed)
+        return !ChangedSinceRead();
     TextDigest out;
     folderText(mMotion, out);
     return LibraryFile::holds(path, out.digest);
+}
+
+bool MotionFolderClass::ChangedSinceRead() const
+{
+    TextDigest out;
+    folderText(mMotion, out);
+    return out.digest.result() != mReadDigest;
 }
 
 namespace {
@@ -176,6 +186,7 @@ void MotionFolderClass::DataRead(const QString &newerVersion)
         return;
     case LibraryFile::ReadResult::Failed:
         mReadFailed = true;
+        mReadDigest = LibraryFile::Digest().result();
         return;
     case LibraryFile::ReadResult::Read:
         break;
@@ -226,6 +237,9 @@ void MotionFolderClass::DataRead(const QString &newerVersion)
         mReadFailed = true;
         mDamage = damage;
         mKeptAs = LibraryFile::keepDamaged(path, bytes);
+        TextDigest read;
+        folderText(mMotion, read);
+        mReadDigest = read.digest.result();
     }
 }
 
@@ -246,6 +260,7 @@ MotionFolderClass::Ptr MotionFolderClass::Duplicate() const
     copy->mReadFailed = mReadFailed;
     copy->mDamage = mDamage;
     copy->mKeptAs = mKeptAs;
+    copy->mReadDigest = mReadDigest;
     for (const MotionFileClass::Ptr &entry : mMotion) {
         if (entry)
             copy->mMotion.append(entry->Duplicate());

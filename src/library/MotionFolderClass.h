@@ -30,6 +30,10 @@ public:
     // and where a copy of it as found is kept ("" when none could be made).
     QString mDamage;
     QString mKeptAs;
+    // The digest of what could be read, as this program writes it: an unread folder changed
+    // since holds changes that cannot be saved.
+    QByteArray mReadDigest;
+    bool ChangedSinceRead() const;
 
     // Rewrites the folder file from memory, unless it already holds that. False, with the
     // old file unchanged, when the file cannot be written or was not readable; reason then

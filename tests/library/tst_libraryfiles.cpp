@@ -289,7 +289,10 @@ TEST_F(LibraryFiles, ADamagedFolderFileIsKeptAsFoundAndNotWrittenOver)
                 folder->mMotion.append(MotionFileClass::Create(poseLine("new"), "new", false, "0", "", "9", false));
             EXPECT_FALSE(library.DataWrite());
             ASSERT_FALSE(library.mUnsaved.isEmpty());
-            EXPECT_EQ(library.mUnsaved.back().reason, LibraryFile::unreadReason());
+            // The new motion in the damaged folder is said to be unsaved; a newer version's
+            // library is not written at all, its index first.
+            EXPECT_EQ(library.mUnsaved.back().reason,
+                      newer ? LibraryFile::unreadReason() : LibraryFile::unreadChangedReason());
             EXPECT_EQ(readFile(motionFile("1")), k.folder);
             if (newer) {  // the whole library is left as that version wrote it
                 EXPECT_EQ(readFile(motionFile("2")), healthy);
@@ -416,7 +419,8 @@ TEST_F(LibraryFiles, AFailedWriteNamesTheFilesNotSavedAndWhy)
             ASSERT_EQ(library.mUnsaved.size(), 1);
             EXPECT_EQ(library.mUnsaved[0].path, c.path);
             EXPECT_FALSE(library.mUnsaved[0].reason.isEmpty());
-            EXPECT_EQ(library.mUnsaved[0].reason == LibraryFile::unreadReason(), c.beforeReading);
+            // An unread folder file given a motion says that change is not saved.
+            EXPECT_EQ(library.mUnsaved[0].reason.startsWith(LibraryFile::unreadReason()), c.beforeReading);
         }
         EXPECT_TRUE(QFileInfo(c.path).isDir());
         EXPECT_EQ(readFile(motionFile("1")), folderA);

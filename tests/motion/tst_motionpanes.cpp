@@ -472,28 +472,50 @@ TEST_F(MotionWindowTest, ADamagedIndexKeepsEveryFolderAndIsKeptBesideTheNewOne)
 }
 
 // A folder file cut short: one message at opening, the file kept as found beside and never
-// written over, while the other folder is saved as ever and closing asks nothing.
+// written over, while the other folder is saved as ever. Closing asks nothing while the
+// damaged folder is as it was read, and asks before changes made in it are lost.
 TEST_F(MotionWindowTest, ADamagedFolderFileIsToldOnceAndKeptAsFound)
 {
     const QByteArray cut = entry("w", "11", true, {poseLine("a"), poseLine("b")}).chopped(20);
-    writeLibrary({{"Walks", cut}, {"Runs", entry("r", "21", false, {poseLine("r")})}});
-    open();
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !messages.isEmpty(); }, 2000));
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].contains("\"Walks\"") && messages[0].contains("\"1.TXT.damaged\""))
-        << messages[0].toStdString();
-    EXPECT_EQ(readFile(motionFile("1") + ".damaged"), cut);
-    EXPECT_EQ(column(1), QStringList{"w"});  // what could be read
+    for (const bool changeIt : {false, true}) {
+        SCOPED_TRACE(changeIt ? "changed in the damaged folder" : "changed elsewhere only");
+        messages.clear();
+        questions.clear();
+        writeLibrary({{"Walks", cut}, {"Runs", entry("r", "21", false, {poseLine("r")})}});
+        QFile::remove(motionFile("1") + ".damaged");
+        open();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !messages.isEmpty(); }, 2000));
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains("\"Walks\"") && messages[0].contains("\"1.TXT.damaged\""))
+            << messages[0].toStdString();
+        EXPECT_EQ(readFile(motionFile("1") + ".damaged"), cut);
+        EXPECT_EQ(column(1), QStringList{"w"});  // what could be read
 
-    w->MotionAddBtn_Action();  // in the damaged folder: kept in memory only
-    settle();
-    w->flb()->setListIndex(1);
-    w->MotionAddBtn_Action();
-    settle();
-    EXPECT_TRUE(readFile(motionFile("2")).contains("Zmotion0000<"));
-    w->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(readFile(motionFile("1")), cut);
-    EXPECT_EQ(messages.size(), 1);
-    EXPECT_TRUE(questions.isEmpty());
+        if (changeIt) {
+            w->MotionAddBtn_Action();  // in the damaged folder: kept in memory only
+            settle();
+        }
+        w->flb()->setListIndex(1);
+        w->MotionAddBtn_Action();
+        settle();
+        EXPECT_TRUE(readFile(motionFile("2")).contains("Zmotion0000<"));
+        confirmAnswer = false;  // Cancel keeps the window and what was changed
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(w.isNull(), !changeIt);
+        if (changeIt) {
+            ASSERT_EQ(questions.size(), 1);
+            EXPECT_TRUE(questions[0].contains("1.TXT") && questions[0].contains("is not saved"))
+                << questions[0].toStdString();
+            confirmAnswer = true;  // Close Anyway
+            w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(w.isNull());
+            EXPECT_EQ(questions.size(), 2);
+        } else {
+            EXPECT_TRUE(questions.isEmpty());
+        }
+        EXPECT_EQ(readFile(motionFile("1")), cut);
+        EXPECT_EQ(messages.size(), 1);
+    }
 }
