@@ -4,6 +4,7 @@
 #include "program/ProgramFileClass.h"
 #include "program/ProgramFiles.h"
 #include "robotdata/QKModule.h"
+#include "TypedNames.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -274,18 +275,7 @@ TEST(ProgramTextFiles, CopyIsByteForByte)
 TEST(ProgramListFile, EveryControlCharacterRoundTrips)
 {
     QTemporaryDir dir;
-    const QString other = QString::fromUtf8("\xF0\x9F\x99\x82 \xC2\xA9");  // no Shift_JIS form
-    struct Case {
-        QString typed;
-        QString kept;
-    };
-    QList<Case> cases;
-    for (char16_t c = 0; c < 0x20; ++c)
-        cases.append({QStringLiteral("a") + QChar(c) + QStringLiteral("b"), QStringLiteral("a b")});
-    cases.append({QStringLiteral("a\r\nb"), QStringLiteral("a b")});
-    cases.append({QStringLiteral("\r\n\r\n"), QStringLiteral("  ")});
-    cases.append({other, other});
-    for (const Case &c : cases) {
+    for (const TypedName &c : typedNamesWithControlCharacters()) {
         SCOPED_TRACE(c.typed.toUtf8().toHex().toStdString());
         const QString file = dir.filePath("20240102030405.TXT");
         const QList<ProgramFilePtr> entries{entry(file, c.typed, "1", c.typed + QStringLiteral("!")),

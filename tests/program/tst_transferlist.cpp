@@ -2,6 +2,7 @@
 // and the infrared cells.
 
 #include "program/TransferList.h"
+#include "TypedNames.h"
 
 #include <gtest/gtest.h>
 
@@ -157,17 +158,7 @@ TEST(TransferListFile, NamesAndInfraredCells)
 // later slot keeps its cells.
 TEST(TransferListFile, EveryControlCharacterRoundTrips)
 {
-    const QString other = QString::fromUtf8("\xF0\x9F\x99\x82 \xC2\xA9");  // no Shift_JIS form
-    struct Case {
-        QString typed;
-        QString kept;
-    };
-    QList<Case> cases;
-    for (char16_t c = 0; c < 0x20; ++c)
-        cases.append({QStringLiteral("a") + QChar(c) + QStringLiteral("b"), QStringLiteral("a b")});
-    cases.append({QStringLiteral("a\r\nb"), QStringLiteral("a b")});
-    cases.append({other, other});
-    for (const Case &c : cases) {
+    for (const TypedName &c : typedNamesWithControlCharacters()) {
         SCOPED_TRACE(c.typed.toUtf8().toHex().toStdString());
         EXPECT_EQ(cleanCell(c.typed), c.kept);
         QList<Row> rows = sampleRows();
