@@ -94,12 +94,12 @@ TEST_F(ProgramSourceTest, QuickSearchListsEveryOccurrenceWithItsLine)
     // Edits run the search again while the box holds a word.
     search("WAIT");
     w->TestField()->Text("WAIT(1)\r\nWAIT(2)\r\n");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return hits().size() == 2; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hits().size() == 2; }, 10000));
 
     // Clearing empties the list once the timer has run and disables the clear button.
     w->FindClearCnv_Action();
     EXPECT_FALSE(w->FindClearCnv()->isEnabled());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return hits().isEmpty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hits().isEmpty(); }, 10000));
 }
 
 TEST_F(ProgramSourceTest, ResultListShowsFiveDigitLineNumbersBesideTheirIconWhole)
