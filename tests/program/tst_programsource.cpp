@@ -2,6 +2,7 @@
 // to PDF (read back with pdftotext) and the HTML copy.
 
 #include "ProgramFixture.h"
+#include "ProgramOutput.h"
 
 #include "app/MyPicBtnClass.h"
 #include "editor/control/CustomEditField.h"
@@ -23,7 +24,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -65,11 +65,7 @@ protected:
 
     static QString run(const QString &program, const QStringList &args)
     {
-        QProcess p;
-        p.start(program, args);
-        if (!p.waitForFinished(30000))
-            return "<timeout>";
-        return QString::fromUtf8(p.readAllStandardOutput());
+        return testsupport::programOutput(program, args);
     }
 };
 
