@@ -1034,7 +1034,12 @@ bool ProgramWindow::motionPaste(const QMimeData &data, QString &programText)
     const QString text = data.text();
     if (text.isEmpty() || QKModule::CheckProgramData(QStringView(text)) != 1)
         return false;
-    programText = QKModule::MotionToProgramData(QStringView(text), true);
+    // Text without a single pose line (line breaks alone pass the motion check) is no motion:
+    // it stays text for the editor to paste.
+    QString converted = QKModule::MotionToProgramData(QStringView(text), true);
+    if (converted.isEmpty())
+        return false;
+    programText = std::move(converted);
     return true;
 }
 
