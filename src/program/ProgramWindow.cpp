@@ -857,9 +857,10 @@ void ProgramWindow::ttb_Action(QAction *item)
     } else if (name == QLatin1String("CopyItem")) {
         mTestField->Copy();
     } else if (name == QLatin1String("PasteItem")) {
-        // Plain text only: a copied motion is converted by the editor's own paste.
+        // Plain text only: a copied motion is converted by the editor's own paste. Its line
+        // ends become the program's, as they do with Ctrl+V.
         if (const QMimeData *data = QApplication::clipboard()->mimeData(); data && data->hasText())
-            mTestField->SelText(data->text());
+            mTestField->SelText(mTestField->lineEndsToDocument(data->text()));
     } else if (name == QLatin1String("DebugItem")) {
         DoCheckCode(2);
     } else if (name == QLatin1String("PoseItem")) {

@@ -1325,6 +1325,13 @@ TEST_F(ProgramWindowTest, LineBreaksAlonePastedWithCtrlVTakeTheProgramsLineEnds)
             EXPECT_EQ(f->Text().toLatin1(), "WAIT" + doc.lineEnd.repeated(clip.lineEnds) + doc.bytes.mid(7));
             QTest::keyClick(f, Qt::Key_Z, Qt::ControlModifier);
             EXPECT_EQ(f->Text().toLatin1(), doc.bytes);
+            // The toolbar's Paste button gives the same line ends.
+            f->SelStart(4);
+            f->SelLength(3);
+            w->mPasteItem->trigger();
+            EXPECT_EQ(f->Text().toLatin1(), "WAIT" + doc.lineEnd.repeated(clip.lineEnds) + doc.bytes.mid(7));
+            QTest::keyClick(f, Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(f->Text().toLatin1(), doc.bytes);
         }
     }
 
