@@ -1325,9 +1325,11 @@ TEST_F(ProgramWindowTest, LineBreaksAlonePastedWithCtrlVTakeTheProgramsLineEnds)
             EXPECT_EQ(f->Text().toLatin1(), "WAIT" + doc.lineEnd.repeated(clip.lineEnds) + doc.bytes.mid(7));
             QTest::keyClick(f, Qt::Key_Z, Qt::ControlModifier);
             EXPECT_EQ(f->Text().toLatin1(), doc.bytes);
-            // The toolbar's Paste button gives the same line ends.
+            // The toolbar's Paste button gives the same line ends. It is offered once the
+            // window has seen the clipboard hold text.
             f->SelStart(4);
             f->SelLength(3);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return w->mPasteItem->isEnabled(); }, 10000));
             w->mPasteItem->trigger();
             EXPECT_EQ(f->Text().toLatin1(), "WAIT" + doc.lineEnd.repeated(clip.lineEnds) + doc.bytes.mid(7));
             QTest::keyClick(f, Qt::Key_Z, Qt::ControlModifier);
