@@ -179,7 +179,8 @@ bool runsThisProgram(qint64 pid)
         return false;
     const QByteArray stat = readProcFile(pid, "stat");
     const qsizetype nameEnd = stat.lastIndexOf(')');
-    if (nameEnd > 0 && stat.mid(nameEnd + 2, 1) == "Z")
+    const QByteArray state = nameEnd > 0 ? stat.mid(nameEnd + 2, 1) : QByteArray();
+    if (state == "Z" || state == "X")
         return false;  // ended, not yet collected by its parent
     const QByteArray program = programOf(pid);
     if (!program.isEmpty())
