@@ -71,7 +71,7 @@ void remember(const QString &path, QByteArrayView bytes)
 
 } // namespace
 
-ReadResult readLines(const QString &path, QList<QByteArray> *lines, QByteArray *bytesRead)
+ReadResult readLines(const QString &path, QList<QByteArray> *lines, QByteArray *bytesRead, QString *failure)
 {
     lines->clear();
     const QFileInfo info(path);
@@ -79,16 +79,20 @@ ReadResult readLines(const QString &path, QList<QByteArray> *lines, QByteArray *
         forget(path);
         return ReadResult::Missing;
     }
+    const auto failed = [&](const QString &why) {
+        forget(path);
+        if (failure)
+            *failure = why;
+        return ReadResult::Failed;
+    };
     QFile file(path);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
-        forget(path);
-        return ReadResult::Failed;
-    }
+    if (info.isDir())
+        return failed(QStringLiteral("it is a folder, not a file"));
+    if (!file.open(QIODevice::ReadOnly))
+        return failed(file.errorString());
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        forget(path);
-        return ReadResult::Failed;
-    }
+    if (file.error() != QFileDevice::NoError)
+        return failed(file.errorString());
     remember(path, bytes);
     if (bytesRead)
         *bytesRead = bytes;
@@ -194,6 +198,17 @@ QString unreadReason()
 QString unreadChangedReason()
 {
     return unreadReason() + QStringLiteral(", and what was changed in it since is not saved");
+}
+
+QString newerReason(const QByteArray &version)
+{
+    return QStringLiteral("the motion library was saved by a newer version of Zorvane (%1) and is not written over")
+        .arg(QString::fromLatin1(version));
+}
+
+QString newerChangedReason(const QByteArray &version)
+{
+    return newerReason(version) + QStringLiteral(", so the changes are not saved");
 }
 
 QString keepDamaged(const QString &path, const QByteArray &bytes)

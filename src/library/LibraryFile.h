@@ -20,8 +20,10 @@ enum class ReadResult { Missing, Failed, Read };
 
 // The lines of a file, split at CR LF, LF or CR; a line end at the very end starts no
 // further line. Missing when there is no such file; Failed when it exists but cannot be
-// read (a directory, no permission, an I/O error): the caller must then leave it alone.
-ReadResult readLines(const QString &path, QList<QByteArray> *lines, QByteArray *bytes = nullptr);
+// read (a directory, no permission, an I/O error): the caller must then leave it alone, and
+// failure (when given) holds the system's words.
+ReadResult readLines(const QString &path, QList<QByteArray> *lines, QByteArray *bytes = nullptr,
+                     QString *failure = nullptr);
 
 // Replaces the file with exactly these bytes, or leaves the old file as it was and returns
 // false when any step fails (the target is a directory, the disk is full, ...); reason then
@@ -68,6 +70,10 @@ void forget(const QString &path);
 QString unreadReason();
 // The same for such a file changed in the program since: those changes are not saved.
 QString unreadChangedReason();
+// Why nothing of a library that a newer version saved (version: the first line of its index)
+// is written over, and the same once it was changed here.
+QString newerReason(const QByteArray &version);
+QString newerChangedReason(const QByteArray &version);
 
 // Keeps the bytes of a library file found damaged beside it as "<name>.damaged" (or
 // "<name>.damaged-1", ... when that name is taken by other bytes); a copy already kept with

@@ -11,8 +11,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
-#include <optional>
 #include <QSet>
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -71,6 +72,29 @@ QString fileName(const QString &path)
     return QFileInfo(path).fileName();
 }
 
+constexpr qsizetype kFoldersNamed = 5;  // a longer list ends in a count
+
+// The folders whose files could not be opened, with the system's reasons.
+QString unopenedText(const QList<MotionFolderClass::Ptr> &folders)
+{
+    const auto named = [](const MotionFolderClass &folder) {
+        return QStringLiteral("\"%1\" (its file \"%2\": %3)")
+            .arg(QString::fromUtf8(folder.mName), fileName(folder.FilePath()), folder.mOpenError);
+    };
+    if (folders.size() == 1)
+        return QStringLiteral("The motion folder %1 could not be opened. It is shown empty; the file is left as it "
+                              "is and will not be written over.")
+            .arg(named(*folders[0]));
+    QString text = QStringLiteral("%1 motion folders could not be opened. They are shown empty; their files are left "
+                                  "as they are and will not be written over.")
+                       .arg(folders.size());
+    for (qsizetype i = 0; i < folders.size() && i < kFoldersNamed; ++i)
+        text += QStringLiteral("\n") + named(*folders[i]);
+    if (folders.size() > kFoldersNamed)
+        text += QStringLiteral("\n... and %1 more.").arg(folders.size() - kFoldersNamed);
+    return text;
+}
+
 } // namespace
 
 void MotionDataClass::DataRead()
@@ -82,6 +106,7 @@ void MotionDataClass::DataRead()
         return;
     case LibraryFile::ReadResult::Failed:
         mReadFailed = true;
+        mReadFolders = FolderLines();
         return;
     case LibraryFile::ReadResult::Read:
         break;
@@ -141,34 +166,35 @@ void MotionDataClass::DataRead()
         }
     }
     // A library a newer version wrote may hold what this one cannot read: it is shown as
-    // far as it goes, and none of its files is written over.
-    const QString newer = newerVersion(mVer)
-                              ? QStringLiteral("the library was saved by a newer version of the program (%1)")
-                                    .arg(QString::fromLatin1(mVer))
-                              : QString();
+    // far as it goes, and none of its files is written over, so none needs a copy kept.
+    mNewer = newerVersion(mVer);
     QStringList report;
-    if (!whole || !newer.isEmpty()) {
+    if (mNewer) {
+        mReadFailed = true;
+    } else if (!whole) {
         const QString kept = LibraryFile::keepDamaged(LibraryFile::indexPath(), bytes);
         // Without a copy of it kept, the index as found is never replaced.
-        if (kept.isEmpty() || !newer.isEmpty())
-            mReadFailed = true;
-        QString text = newer.isEmpty()
-                           ? QStringLiteral("The motion library's list of folders \"%1\" could not be read whole. "
-                                            "The folders that could be read are shown.")
-                                 .arg(QLatin1String(LibraryFile::kIndexName))
-                           : QStringLiteral("The motion library's list of folders \"%1\" was saved by a newer version "
-                                            "of Zorvane (%2). What this version can read is shown.")
-                                 .arg(QLatin1String(LibraryFile::kIndexName), QString::fromLatin1(mVer));
+        mReadFailed = kept.isEmpty();
+        QString text = QStringLiteral("The motion library's list of folders \"%1\" could not be read whole. "
+                                      "The folders that could be read are shown.")
+                           .arg(QLatin1String(LibraryFile::kIndexName));
         text += mReadFailed ? QStringLiteral(" The list is left as it was and will not be rewritten.")
-                            : QString();
-        if (!kept.isEmpty())
-            text += QStringLiteral(" A copy of the list as it was found is kept as \"%1\".").arg(fileName(kept));
+                            : QStringLiteral(" A copy of the list as it was found is kept as \"%1\".").arg(fileName(kept));
         report << text;
     }
+    QStringList partly;
+    QList<MotionFolderClass::Ptr> unopened;
     for (const MotionFolderClass::Ptr &folder : std::as_const(mFolder)) {
-        folder->DataRead(newer);
+        folder->DataRead(mNewer);
+        if (mNewer)
+            folder->KeepAsRead(KeptReason(false), KeptReason(true));
+        if (!folder->mOpenError.isEmpty())
+            unopened << folder;
         if (folder->mDamage.isEmpty())
             continue;
+        partly << QString::fromUtf8(folder->mName);
+        if (mNewer)
+            continue;  // told in the one word about the library
         QString text = QStringLiteral("The motion folder \"%1\" could not be read in full (its file \"%2\": %3). "
                                       "What could be read is shown; the file is left as it was and will not be "
                                       "written over.")
@@ -178,7 +204,54 @@ void MotionDataClass::DataRead()
                     : QStringLiteral(" A copy of it as it was found is kept as \"%1\".").arg(fileName(folder->mKeptAs));
         report << text;
     }
+    if (mNewer) {
+        QString text = QStringLiteral("The motion library's list of folders \"%1\" was saved by a newer version of "
+                                      "Zorvane (%2). What this version can read is shown, but nothing in the "
+                                      "library will be written: changes made here are not saved.")
+                           .arg(QLatin1String(LibraryFile::kIndexName), QString::fromLatin1(mVer));
+        if (partly.size() == 1)
+            text += QStringLiteral(" The folder \"%1\" could be read only in part.").arg(partly[0]);
+        else if (partly.size() > 1)
+            text += QStringLiteral(" %1 of its folders could be read only in part.").arg(partly.size());
+        report.prepend(text);
+    }
+    if (!unopened.isEmpty())
+        report << unopenedText(unopened);
     mDamageReport = report.join(QStringLiteral("\n\n"));
+    mReadFolders = FolderLines();
+}
+
+QString MotionDataClass::KeptReason(bool changed) const
+{
+    if (mNewer)
+        return changed ? LibraryFile::newerChangedReason(mVer) : LibraryFile::newerReason(mVer);
+    return changed ? LibraryFile::unreadChangedReason() : LibraryFile::unreadReason();
+}
+
+QByteArray MotionDataClass::FolderLines() const
+{
+    const QByteArray text = IndexText();
+    // After the version and the selected row, which a choice of folder changes.
+    const qsizetype second = text.indexOf(LibraryFile::kLineEnd, text.indexOf(LibraryFile::kLineEnd) + 1);
+    return text.sliced(second);
+}
+
+bool MotionDataClass::ChangedSinceRead() const
+{
+    if (FolderLines() != mReadFolders)
+        return true;
+    return std::any_of(mFolder.cbegin(), mFolder.cend(), [](const MotionFolderClass::Ptr &folder) {
+        return folder && !folder->mKeptBecause.isEmpty() && folder->ChangedSinceRead();
+    });
+}
+
+bool MotionDataClass::LeftAsRead(const QString &path) const
+{
+    if (path == LibraryFile::indexPath())
+        return mReadFailed && !ChangedSinceRead();
+    return std::any_of(mFolder.cbegin(), mFolder.cend(), [&path](const MotionFolderClass::Ptr &folder) {
+        return folder && folder->mReadFailed && folder->FilePath() == path && !folder->ChangedSinceRead();
+    });
 }
 
 QByteArray MotionDataClass::IndexText() const
@@ -200,17 +273,18 @@ QByteArray MotionDataClass::IndexText() const
 bool MotionDataClass::DataWrite(const MotionFolderClass *justWritten)
 {
     mUnsaved.clear();
-    if (mReadFailed) {
-        mUnsaved.append({LibraryFile::indexPath(), LibraryFile::unreadReason()});
-        return false;
-    }
     QString reason;
-    if (!LibraryFile::writeKnown(LibraryFile::indexPath(), IndexText(), &reason)) {
+    if (mReadFailed) {
+        // One word for the whole library: its folders that are not written with it are in it.
+        mUnsaved.append({LibraryFile::indexPath(), KeptReason(ChangedSinceRead())});
+    } else if (!LibraryFile::writeKnown(LibraryFile::indexPath(), IndexText(), &reason)) {
         mUnsaved.append({LibraryFile::indexPath(), reason});
         return false;
     }
     for (const MotionFolderClass::Ptr &folder : std::as_const(mFolder)) {
-        if (folder && folder.get() != justWritten && !folder->DataWrite(&reason))
+        if (!folder || folder.get() == justWritten || folder->DataWrite(&reason))
+            continue;
+        if (!mReadFailed || folder->mKeptBecause.isEmpty())
             mUnsaved.append({folder->FilePath(), reason});
     }
     return mUnsaved.isEmpty();
@@ -218,11 +292,9 @@ bool MotionDataClass::DataWrite(const MotionFolderClass *justWritten)
 
 bool MotionDataClass::Written() const
 {
-    // An unread index is never written: DataWrite then only lists it as not saved, for the
-    // window to tell once.
-    if (mReadFailed)
-        return false;
-    if (!LibraryFile::holds(LibraryFile::indexPath(), IndexText()))
+    // An index that is not written holds what it should as long as nothing it would keep
+    // was changed.
+    if (mReadFailed ? ChangedSinceRead() : !LibraryFile::holds(LibraryFile::indexPath(), IndexText()))
         return false;
     for (const MotionFolderClass::Ptr &folder : mFolder) {
         if (folder && !folder->Written())
@@ -235,7 +307,9 @@ void MotionDataClass::AddDefault()
 {
     if (!mFolder.isEmpty())
         return;
-    mFolder.append(std::make_shared<MotionFolderClass>(LocalizeModule::kUntitled().toUtf8(), "", &mFolder));
+    mFolder.append(NewFolder(LocalizeModule::kUntitled().toUtf8()));
+    // Made for the user, not by the user: a library that is not written loses nothing by it.
+    mReadFolders = FolderLines();
     DataWrite();
 }
 
@@ -250,5 +324,14 @@ void MotionDataClass::DeleteFolder(int32_t index)
 
 void MotionDataClass::AddRow(QByteArrayView name)
 {
-    mFolder.append(std::make_shared<MotionFolderClass>(name, "", &mFolder));
+    mFolder.append(NewFolder(name));
+}
+
+MotionFolderClass::Ptr MotionDataClass::NewFolder(QByteArrayView name) const
+{
+    auto folder = std::make_shared<MotionFolderClass>(name, "", &mFolder);
+    // No index would name its file.
+    if (mReadFailed)
+        folder->KeepAsRead(KeptReason(false), KeptReason(true));
+    return folder;
 }

@@ -19,9 +19,11 @@ public:
     QList<MotionFolderClass::Ptr> mFolder;
     QByteArray mVer;           // the first line of the index as last read; not interpreted
     int32_t mListIndex = 0;    // row of the selected folder
-    // The library index exists but could not be read: the library is not written at all,
-    // so the unread index is never replaced by the default library.
+    // The library index is not written at all: it exists but could not be read (so it is
+    // never replaced by the default library), or a newer version saved it (mNewer). Folders
+    // no index names then are never written either, and in a newer library no folder is.
     bool mReadFailed = false;
+    bool mNewer = false;
     // What the user must be told about the index and the folder files as read, in one
     // message ("" when every file was read whole).
     QString mDamageReport;
@@ -45,7 +47,26 @@ public:
     void DeleteFolder(int32_t index);
     // Appends a new empty folder of that name; writes nothing.
     void AddRow(QByteArrayView name);
+    // A new empty folder of that name for this library, not yet in it; in a library that is
+    // not written, its file is never written either.
+    MotionFolderClass::Ptr NewFolder(QByteArrayView name) const;
+
+    // Whether, in a library whose index is not written, anything that will therefore not be
+    // saved was changed since it was read: its folders, their order, names and notes, or
+    // the entries of a folder that is not written with it.
+    bool ChangedSinceRead() const;
+    // Whether the file at path is one this library leaves as it was read and nothing in it
+    // was changed since: not writing it loses nothing.
+    bool LeftAsRead(const QString &path) const;
 
     // The index file's bytes for the library now in memory (what DataWrite writes).
     QByteArray IndexText() const;
+
+private:
+    // The index's folder lines: what the index keeps of the folders.
+    QByteArray FolderLines() const;
+    // Why the index is not written, and the same once the library was changed.
+    QString KeptReason(bool changed) const;
+    // The folder lines as read (and after the default folder was added).
+    QByteArray mReadFolders;
 };

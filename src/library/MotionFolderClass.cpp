@@ -127,8 +127,13 @@ bool MotionFolderClass::DataWrite(QString *reason) const
         return false;
     }
     if (mReadFailed) {
-        if (reason)
-            *reason = ChangedSinceRead() ? LibraryFile::unreadChangedReason() : LibraryFile::unreadReason();
+        if (reason) {
+            const bool changed = ChangedSinceRead();
+            if (!mKeptBecause.isEmpty())
+                *reason = changed ? mKeptChangedBecause : mKeptBecause;
+            else
+                *reason = changed ? LibraryFile::unreadChangedReason() : LibraryFile::unreadReason();
+        }
         return false;
     }
     return LibraryFile::writeKnown(path, FileText(), reason);
@@ -155,6 +160,16 @@ bool MotionFolderClass::ChangedSinceRead() const
     return out.digest.result() != mReadDigest;
 }
 
+void MotionFolderClass::KeepAsRead(const QString &why, const QString &whyChanged)
+{
+    mReadFailed = true;
+    mKeptBecause = why;
+    mKeptChangedBecause = whyChanged;
+    TextDigest read;
+    folderText(mMotion, read);
+    mReadDigest = read.digest.result();
+}
+
 namespace {
 
 bool isCount(QByteArrayView text)
@@ -174,18 +189,20 @@ constexpr int kHeaderFields = 7;
 
 } // namespace
 
-void MotionFolderClass::DataRead(const QString &newerVersion)
+void MotionFolderClass::DataRead(bool libraryKept)
 {
     const QString path = FilePath();
     if (path.isEmpty())
         return;
     QList<QByteArray> lines;
     QByteArray bytes;
-    switch (LibraryFile::readLines(path, &lines, &bytes)) {
+    QString failure;
+    switch (LibraryFile::readLines(path, &lines, &bytes, &failure)) {
     case LibraryFile::ReadResult::Missing:
         return;
     case LibraryFile::ReadResult::Failed:
         mReadFailed = true;
+        mOpenError = failure.isEmpty() ? QStringLiteral("unknown error") : failure;
         mReadDigest = LibraryFile::Digest().result();
         return;
     case LibraryFile::ReadResult::Read:
@@ -196,7 +213,7 @@ void MotionFolderClass::DataRead(const QString &newerVersion)
     // then that many pose lines and one more. What does not fit is still shown as far as it
     // goes: a header where a pose line should be starts the next entry, and a pose line where
     // a header should be becomes a pose of its own.
-    QString damage = newerVersion;
+    QString damage;
     const auto damaged = [&damage](const char *why) {
         if (damage.isEmpty())
             damage = QString::fromLatin1(why);
@@ -236,7 +253,8 @@ void MotionFolderClass::DataRead(const QString &newerVersion)
     if (!damage.isEmpty()) {
         mReadFailed = true;
         mDamage = damage;
-        mKeptAs = LibraryFile::keepDamaged(path, bytes);
+        if (!libraryKept)
+            mKeptAs = LibraryFile::keepDamaged(path, bytes);
         TextDigest read;
         folderText(mMotion, read);
         mReadDigest = read.digest.result();
@@ -260,6 +278,9 @@ MotionFolderClass::Ptr MotionFolderClass::Duplicate() const
     copy->mReadFailed = mReadFailed;
     copy->mDamage = mDamage;
     copy->mKeptAs = mKeptAs;
+    copy->mOpenError = mOpenError;
+    copy->mKeptBecause = mKeptBecause;
+    copy->mKeptChangedBecause = mKeptChangedBecause;
     copy->mReadDigest = mReadDigest;
     for (const MotionFileClass::Ptr &entry : mMotion) {
         if (entry)

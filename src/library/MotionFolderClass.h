@@ -30,10 +30,20 @@ public:
     // and where a copy of it as found is kept ("" when none could be made).
     QString mDamage;
     QString mKeptAs;
+    // Why the file could not be opened at all ("" when it was, or does not exist): the folder
+    // is then shown empty and the file is left alone.
+    QString mOpenError;
+    // Why the file is not written when the library as a whole is not (and the same once the
+    // folder was changed); "" when only this file's own reading stops it.
+    QString mKeptBecause;
+    QString mKeptChangedBecause;
     // The digest of what could be read, as this program writes it: an unread folder changed
     // since holds changes that cannot be saved.
     QByteArray mReadDigest;
     bool ChangedSinceRead() const;
+    // The file is left as it is from now on, whatever is done to the folder; why and
+    // whyChanged say so to the user.
+    void KeepAsRead(const QString &why, const QString &whyChanged);
 
     // Rewrites the folder file from memory, unless it already holds that. False, with the
     // old file unchanged, when the file cannot be written or was not readable; reason then
@@ -43,9 +53,9 @@ public:
     // never be written: then there is nothing to write).
     bool Written() const;
     // Appends the entries stored in the folder file. A file that cannot be read in full
-    // gives what can be read, is kept beside as "<id>.TXT.damaged" and is not written over;
-    // so is a file the library index says a newer version wrote (newerVersion names it).
-    void DataRead(const QString &newerVersion = QString());
+    // gives what can be read, is kept beside as "<id>.TXT.damaged" and is not written over.
+    // In a library that is not written at all (libraryKept) no copy is needed and none is made.
+    void DataRead(bool libraryKept = false);
     // Deletes the folder file (not one that could not be read).
     void DataDelete();
     // Same name, id and note, and a duplicate of every entry.

@@ -159,7 +159,7 @@ void MotionWindow::DoNewFolder(const QString &name)
         return;
     // The row's own folder goes into the library, so a write before the reorder below
     // stores this folder and no second one.
-    auto folder = std::make_shared<MotionFolderClass>(name.toUtf8(), "", &mData->mFolder);
+    auto folder = mData->NewFolder(name.toUtf8());
     mData->mFolder.append(folder);
     mFlb->AddRow(QString::fromUtf8(folder->mName));
     const int32_t row = mFlb->ListCount() - 1;
@@ -365,7 +365,9 @@ void MotionWindow::DoMotionWrite(const MotionFolderClass::Ptr &folder)
     const bool saved = folder->DataWrite(&reason);
     mData->DataWrite(folder.get());
     const QString path = folder->FilePath();
-    if (!saved && std::none_of(mData->mUnsaved.cbegin(), mData->mUnsaved.cend(),
+    // A folder kept because the library as a whole is not written is in the library's one
+    // word about that.
+    if (!saved && folder->mKeptBecause.isEmpty() && std::none_of(mData->mUnsaved.cbegin(), mData->mUnsaved.cend(),
                                [&path](const Platform::UnsavedFile &f) { return f.path == path; }))
         mData->mUnsaved.prepend({path, reason});
     mPrevFolder = folder->Duplicate();

@@ -363,7 +363,7 @@ void MotionWindow::reportDamagedFiles()
         if (mData->mReadFailed)
             told.append({LibraryFile::indexPath(), QString()});
         for (const MotionFolderClass::Ptr &folder : std::as_const(mData->mFolder)) {
-            if (folder && !folder->mDamage.isEmpty())
+            if (folder && (!folder->mDamage.isEmpty() || !folder->mOpenError.isEmpty()))
                 told.append({folder->FilePath(), QString()});
         }
         Platform::takeUntold(told);
@@ -405,10 +405,11 @@ bool MotionWindow::saveForClose()
     if (!mData || mData->Written() || mData->DataWrite())
         return true;
     // The library lives with this window: what could not be written is lost when it closes.
-    // A file left unread at opening is never written and was told then.
+    // A file left as it was read, with nothing changed in it, loses nothing; it was told at
+    // opening.
     QList<Platform::UnsavedFile> lost;
     for (const Platform::UnsavedFile &file : std::exchange(mData->mUnsaved, {})) {
-        if (file.reason != LibraryFile::unreadReason())
+        if (!mData->LeftAsRead(file.path))
             lost.append(file);
     }
     return lost.isEmpty() || Platform::confirmCloseUnsaved(QStringLiteral("The motion library"), lost, this);

@@ -8,6 +8,7 @@
 #include "board/CMDModule.h"
 #include "board/ControllerWindow.h"
 #include "pose/PoseControls.h"
+#include "pose/SaveWindow.h"
 #include "pose/SliderChangeTimer.h"
 #include "robotdata/PreferModule.h"
 #include "robotdata/QKModule.h"
@@ -117,10 +118,9 @@ void PoseWindow::SaveCB_Action(int kind)
     const QString note = kind == 3 ? tr("Saving also makes the current pose the home position of all 24 servos.")
                                    : QString();
     QPointer<PoseWindow> self(this);
-    QString name = askName(mTeachPM[kind]->currentText(), note);
+    const QString name = SaveWindow::oneLineName(askName(mTeachPM[kind]->currentText(), note));
     if (!self)
         return;
-    name.remove(u'\r').remove(u'\n');
     if (name.isEmpty())
         return;
     if (name.contains(QStringLiteral("<-- / -->"))) {

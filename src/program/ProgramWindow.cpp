@@ -857,9 +857,10 @@ void ProgramWindow::ttb_Action(QAction *item)
     } else if (name == QLatin1String("CopyItem")) {
         mTestField->Copy();
     } else if (name == QLatin1String("PasteItem")) {
-        // Plain text only: a copied motion is converted by the editor's own paste.
+        // Plain text only: a copied motion is converted by the editor's own paste. Its line
+        // ends become the program's, as they do with Ctrl+V.
         if (const QMimeData *data = QApplication::clipboard()->mimeData(); data && data->hasText())
-            mTestField->SelText(data->text());
+            mTestField->SelText(mTestField->lineEndsToDocument(data->text()));
     } else if (name == QLatin1String("DebugItem")) {
         DoCheckCode(2);
     } else if (name == QLatin1String("PoseItem")) {
@@ -1034,7 +1035,12 @@ bool ProgramWindow::motionPaste(const QMimeData &data, QString &programText)
     const QString text = data.text();
     if (text.isEmpty() || QKModule::CheckProgramData(QStringView(text)) != 1)
         return false;
-    programText = QKModule::MotionToProgramData(QStringView(text), true);
+    // Text without a single pose line (line breaks alone pass the motion check) is no motion:
+    // it stays text for the editor to paste.
+    QString converted = QKModule::MotionToProgramData(QStringView(text), true);
+    if (converted.isEmpty())
+        return false;
+    programText = std::move(converted);
     return true;
 }
 

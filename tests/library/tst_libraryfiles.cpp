@@ -10,6 +10,8 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
+#include <QMap>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <algorithm>
@@ -254,8 +256,6 @@ TEST_F(LibraryFiles, ADamagedFolderFileIsKeptAsFoundAndNotWrittenOver)
         {"a count past any file", index, header("m", "2147483647") + a + "\r\n" + b + "\r\n", {"m"}, {2}},
         {"a first line of too few fields", index, "m<-- / -->7<-- / -->1\r\n" + a + "\r\n", {"m"}, {1}},
         {"binary bytes", index, binary, {}, {}},
-        {"an index of a newer version", QByteArray(index).replace("000200", "000300"), header("m", "0") + a + "\r\n",
-         {"m"}, {1}},
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(k.what);
@@ -263,7 +263,6 @@ TEST_F(LibraryFiles, ADamagedFolderFileIsKeptAsFoundAndNotWrittenOver)
         writeFile(indexFile(), k.index);
         writeFile(motionFile("1"), k.folder);
         writeFile(motionFile("2"), healthy);
-        const bool newer = k.index.startsWith("000300");
         for (int start = 0; start < 2; ++start) {  // a second start keeps no second copy
             SCOPED_TRACE(start);
             MotionDataClass library;
@@ -282,32 +281,21 @@ TEST_F(LibraryFiles, ADamagedFolderFileIsKeptAsFoundAndNotWrittenOver)
             EXPECT_TRUE(damaged.mReadFailed);
             EXPECT_FALSE(damaged.mDamage.isEmpty());
             EXPECT_TRUE(library.mDamageReport.contains("\"1.TXT.damaged\"")) << library.mDamageReport.toStdString();
-            EXPECT_EQ(library.mDamageReport.contains("2.TXT"), newer);
+            EXPECT_FALSE(library.mDamageReport.contains("2.TXT"));
             EXPECT_EQ(readFile(motionFile("1") + ".damaged"), k.folder);
 
             for (const auto &folder : library.mFolder)
                 folder->mMotion.append(MotionFileClass::Create(poseLine("new"), "new", false, "0", "", "9", false));
             EXPECT_FALSE(library.DataWrite());
             ASSERT_FALSE(library.mUnsaved.isEmpty());
-            // The new motion in the damaged folder is said to be unsaved; a newer version's
-            // library is not written at all, its index first.
-            EXPECT_EQ(library.mUnsaved.back().reason,
-                      newer ? LibraryFile::unreadReason() : LibraryFile::unreadChangedReason());
+            // The new motion in the damaged folder is said to be unsaved.
+            EXPECT_EQ(library.mUnsaved.back().reason, LibraryFile::unreadChangedReason());
             EXPECT_EQ(readFile(motionFile("1")), k.folder);
-            if (newer) {  // the whole library is left as that version wrote it
-                EXPECT_EQ(readFile(motionFile("2")), healthy);
-                EXPECT_EQ(readFile(indexFile()), k.index);
-            } else {
-                EXPECT_EQ(readFile(motionFile("2")), healthy + "new<-- / -->9<-- / -->0<-- / -->0<-- / --><-- / -->0<-- / -->0\r\n"
-                                                       + poseLine("new") + "\r\n");
-                writeFile(motionFile("2"), healthy);
-            }
+            EXPECT_EQ(readFile(motionFile("2")), healthy + "new<-- / -->9<-- / -->0<-- / -->0<-- / --><-- / -->0<-- / -->0\r\n"
+                                                   + poseLine("new") + "\r\n");
+            writeFile(motionFile("2"), healthy);
         }
-        QStringList expected = {"1.TXT", "1.TXT.damaged", "2.TXT", "MotionFolderList.TXT"};
-        if (newer)
-            expected = QStringList{"1.TXT", "1.TXT.damaged", "2.TXT", "2.TXT.damaged", "MotionFolderList.TXT",
-                                   "MotionFolderList.TXT.damaged"};
-        EXPECT_EQ(folderEntries(), expected);
+        EXPECT_EQ(folderEntries(), (QStringList{"1.TXT", "1.TXT.damaged", "2.TXT", "MotionFolderList.TXT"}));
     }
 
     // A file read whole gives no word and no copy.
@@ -319,6 +307,102 @@ TEST_F(LibraryFiles, ADamagedFolderFileIsKeptAsFoundAndNotWrittenOver)
     EXPECT_TRUE(library.mDamageReport.isEmpty()) << library.mDamageReport.toStdString();
     EXPECT_FALSE(library.mFolder[0]->mReadFailed);
     EXPECT_EQ(folderEntries(), (QStringList{"1.TXT", "2.TXT", "MotionFolderList.TXT"}));
+}
+
+// Every file of the motion data folder and its bytes (a folder in a file's place as "<dir>").
+QMap<QString, QByteArray> motionFolderState()
+{
+    QMap<QString, QByteArray> state;
+    QDirIterator it(motionFolder(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        state.insert(path, it.fileInfo().isDir() ? QByteArray("<dir>") : readFile(path));
+    }
+    return state;
+}
+
+// A library a newer version saved: one paragraph says so, with the version found; no file is
+// copied aside, since none is written over; and whatever is changed, nothing is written,
+// while an unchanged library has nothing to lose by that.
+TEST_F(LibraryFiles, ALibraryOfANewerVersionIsToldOnceAndNothingOfItIsWritten)
+{
+    const auto header = [](const QByteArray &name, const QByteArray &count) {
+        return name + "<-- / -->7<-- / -->1<-- / -->0<-- / --><-- / -->" + count + "<-- / -->0\r\n";
+    };
+    const auto writeNewerLibrary = [&](int folders) {
+        QByteArray index = "000300\r\n0\r\n" + QByteArray::number(folders - 1) + "\r\n";
+        for (int i = 1; i <= folders; ++i) {
+            const QByteArray id = QByteArray::number(i);
+            index += "F" + id + "<-- / -->" + id + "<-- / -->note " + id + "\r\n";
+            writeFile(motionFile(id), header("m" + id, "0") + poseLine("p" + id) + "\r\n");
+        }
+        writeFile(motionFile("5"), header("m5", "2") + poseLine("p5").left(7));  // cut short
+        writeFile(indexFile(), index);
+    };
+    const auto addMotion = [](MotionDataClass &l) {
+        l.mFolder[3]->mMotion.append(MotionFileClass::Create(poseLine("new"), "new", false, "0", "", "9", false));
+    };
+    const struct {
+        const char *what;
+        std::function<void(MotionDataClass &)> change;  // none: nothing the user made
+    } cases[] = {
+        {"nothing changed", {}},
+        {"another folder chosen", [](MotionDataClass &l) { l.mListIndex = 7; }},
+        {"a motion added", addMotion},
+        {"the folder read only in part emptied", [](MotionDataClass &l) { l.mFolder[4]->mMotion.clear(); }},
+        {"a folder renamed", [](MotionDataClass &l) { l.mFolder[0]->mName = "renamed"; }},
+        {"a note changed", [](MotionDataClass &l) { l.mFolder[1]->mNote = "changed"; }},
+        {"folders reordered", [](MotionDataClass &l) { l.mFolder.move(0, 29); }},
+        {"a folder deleted", [](MotionDataClass &l) { l.DeleteFolder(2); }},
+        {"a folder added", [](MotionDataClass &l) { l.AddRow("added"); }},
+        {"a folder added and filled",
+         [](MotionDataClass &l) {
+             l.mFolder.append(l.NewFolder("filled"));
+             l.mFolder.back()->mMotion.append(
+                 MotionFileClass::Create(poseLine("x"), "x", false, "0", "", "8", false));
+             EXPECT_FALSE(l.mFolder.back()->DataWrite());
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        writeNewerLibrary(30);
+        const QMap<QString, QByteArray> before = motionFolderState();
+
+        MotionDataClass library;
+        ASSERT_EQ(library.mFolder.size(), 30);
+        EXPECT_EQ(library.mFolder[4]->mMotion.size(), 1);  // shown as far as it goes
+        const QString report = library.mDamageReport;
+        EXPECT_FALSE(report.contains('\n')) << report.toStdString();
+        EXPECT_TRUE(report.contains("(000300)") && report.contains("nothing in the library will be written")
+                    && report.contains("The folder \"F5\" could be read only in part."))
+            << report.toStdString();
+        EXPECT_LT(report.size(), 400);
+        EXPECT_TRUE(library.Written());
+
+        const bool changed = c.change && std::string(c.what) != "another folder chosen";
+        if (c.change)
+            c.change(library);
+        EXPECT_EQ(library.Written(), !changed);
+        EXPECT_FALSE(library.DataWrite());
+        ASSERT_EQ(library.mUnsaved.size(), 1);  // one word for the whole library
+        EXPECT_EQ(library.mUnsaved[0].path, indexFile());
+        EXPECT_EQ(library.mUnsaved[0].reason, changed ? LibraryFile::newerChangedReason("000300")
+                                                      : LibraryFile::newerReason("000300"));
+        EXPECT_EQ(library.LeftAsRead(indexFile()), !changed);
+        for (const auto &folder : library.mFolder)
+            EXPECT_FALSE(folder->DataWrite());
+        EXPECT_EQ(motionFolderState(), before);
+    }
+
+    // A library this version wrote, its version line as this version writes it, is no news.
+    SetUp();
+    writeFile(indexFile(), "000200\r\n0\r\n0\r\nA<-- / -->1<-- / -->\r\n");
+    writeFile(motionFile("1"), "");
+    MotionDataClass library;
+    EXPECT_TRUE(library.mDamageReport.isEmpty());
+    EXPECT_FALSE(library.mNewer);
+    EXPECT_FALSE(library.mFolder[0]->mReadFailed);
 }
 
 // A folder file that exists but cannot be read is never replaced by an empty folder, nor
@@ -334,6 +418,12 @@ TEST_F(LibraryFiles, AnUnreadableFolderFileIsLeftAlone)
     ASSERT_EQ(library.mFolder.size(), 2);
     EXPECT_TRUE(library.mFolder[0]->mReadFailed);
     EXPECT_FALSE(library.mFolder[1]->mReadFailed);
+    // Told when the library is opened, with the file and the reason.
+    EXPECT_TRUE(library.mDamageReport.contains("\"A\" (its file \"1.TXT\": it is a folder, not a file)")
+                && library.mDamageReport.contains("not be written over"))
+        << library.mDamageReport.toStdString();
+    EXPECT_TRUE(library.Written());
+    EXPECT_TRUE(library.LeftAsRead(motionFile("1")));
     EXPECT_FALSE(library.mFolder[0]->DataWrite());
     EXPECT_FALSE(library.mFolder[0]->Duplicate()->DataWrite());  // nor through the undo copy
     library.mFolder[1]->mMotion.append(MotionFileClass::Create(poseLine("x"), "x", false, "0", "", "5", false));
@@ -342,9 +432,32 @@ TEST_F(LibraryFiles, AnUnreadableFolderFileIsLeftAlone)
               "000200\r\n0\r\n1\r\nA<-- / -->1<-- / -->note\r\nB<-- / -->2<-- / -->\r\n");
     EXPECT_EQ(readFile(motionFile("2")), "x<-- / -->5<-- / -->0<-- / -->0<-- / --><-- / -->0<-- / -->0\r\n" + poseLine("x") + "\r\n");
 
+    // A motion added to the unread folder is not saved, and that is not left unsaid.
+    library.mFolder[0]->mMotion.append(MotionFileClass::Create(poseLine("y"), "y", false, "0", "", "6", false));
+    EXPECT_FALSE(library.Written());
+    EXPECT_FALSE(library.LeftAsRead(motionFile("1")));
+    EXPECT_FALSE(library.DataWrite());
+    ASSERT_EQ(library.mUnsaved.size(), 1);
+    EXPECT_EQ(library.mUnsaved[0].reason, LibraryFile::unreadChangedReason());
+
     library.DeleteFolder(0);
     EXPECT_EQ(library.mFolder.size(), 1);
     EXPECT_EQ(readFile(motionFile("1") + "/inside"), "data");
+
+    // Many such folders make one paragraph that names the first few.
+    SetUp();
+    QByteArray index = "000200\r\n0\r\n6\r\n";
+    for (int i = 1; i <= 7; ++i) {
+        index += "D" + QByteArray::number(i) + "<-- / -->" + QByteArray::number(i) + "<-- / -->\r\n";
+        ASSERT_TRUE(QDir().mkpath(motionFile(QByteArray::number(i))));
+    }
+    writeFile(indexFile(), index);
+    MotionDataClass many;
+    EXPECT_TRUE(many.mDamageReport.startsWith("7 motion folders could not be opened."));
+    EXPECT_TRUE(many.mDamageReport.contains("\"D5\" (its file \"5.TXT\"") && !many.mDamageReport.contains("\"D6\"")
+                && many.mDamageReport.endsWith("... and 2 more."))
+        << many.mDamageReport.toStdString();
+    EXPECT_FALSE(many.mDamageReport.contains("\n\n"));
 }
 
 TEST_F(LibraryFiles, AnUnreadableIndexIsNeverReplaced)

@@ -7,9 +7,12 @@
 #include "pose/PoseControls.h"
 #include "pose/PoseWindow.h"
 
+#include <QCryptographicHash>
+#include <QDirIterator>
 #include <QDragEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMimeData>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -28,6 +31,21 @@ QMimeData *urls(const QStringList &paths)
         list << QUrl::fromLocalFile(p);
     data->setUrls(list);
     return data;
+}
+
+// The SHA-256 of every file of the motion data folder ("<dir>" for a folder in a file's place).
+QMap<QString, QByteArray> motionFolderHashes()
+{
+    QMap<QString, QByteArray> hashes;
+    QDirIterator it(QKModule::MotionDataFolder(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        hashes.insert(path, it.fileInfo().isDir()
+                                ? QByteArray("<dir>")
+                                : QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha256).toHex());
+    }
+    return hashes;
 }
 
 void drop(QWidget *viewport, const QMimeData *data)
@@ -518,4 +536,110 @@ TEST_F(MotionWindowTest, ADamagedFolderFileIsToldOnceAndKeptAsFound)
         EXPECT_EQ(readFile(motionFile("1")), cut);
         EXPECT_EQ(messages.size(), 1);
     }
+}
+
+// A library a newer version saved, of 30 folders: one short message at opening and no copy
+// of any file. Closed unchanged it asks nothing; changed, closing asks first, Cancel keeps
+// the window and Close Anyway closes; nothing of the library is ever written.
+TEST_F(MotionWindowTest, ALibraryOfANewerVersionIsToldOnceAndClosingAsksBeforeChangesAreLost)
+{
+    const struct {
+        const char *what;
+        void (MotionWindow::*change)();
+    } cases[] = {
+        {"nothing changed", nullptr},
+        {"a motion added", &MotionWindow::MotionAddBtn_Action},
+        {"a folder added", &MotionWindow::FolderAddBtn_Action},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(QKModule::MotionDataFolder()).removeRecursively();
+        QDir().mkpath(QKModule::MotionDataFolder());
+        messages.clear();
+        questions.clear();
+        QList<std::pair<QByteArray, QByteArray>> folders;
+        for (int i = 1; i <= 30; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            folders.append({"Folder " + n, entry("m" + n, "1" + n, false, {poseLine("p" + n)})});
+        }
+        writeLibrary(folders);
+        ASSERT_TRUE(writeFile(indexFile(), "000300" + readFile(indexFile()).mid(6)));
+        const QMap<QString, QByteArray> before = motionFolderHashes();
+
+        open();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !messages.isEmpty(); }, 2000));
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_FALSE(messages[0].contains('\n')) << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains("(000300)") && messages[0].contains("nothing in the library will be written"))
+            << messages[0].toStdString();
+        EXPECT_EQ(folderNames().size(), 30);
+        EXPECT_EQ(column(1), QStringList{"m1"});
+        EXPECT_EQ(motionFolderHashes(), before);  // no copy kept of anything
+
+        if (c.change) {
+            (w.data()->*c.change)();
+            settle();
+            EXPECT_EQ(messages.size(), 1);  // said at opening already
+            confirmAnswer = false;
+            w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_EQ(questions.size(), 1);
+            EXPECT_TRUE(questions[0].contains(QDir::toNativeSeparators(indexFile()))
+                        && questions[0].contains("saved by a newer version of Zorvane (000300) and is not written "
+                                                 "over, so the changes are not saved")
+                        && questions[0].contains("what was not saved is lost"))
+                << questions[0].toStdString();
+            ASSERT_TRUE(w);  // Cancel: the window stays with what was changed
+            EXPECT_TRUE(w->isVisible());
+            confirmAnswer = true;
+            w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(questions.size(), 2);
+        } else {
+            w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(questions.isEmpty());
+        }
+        EXPECT_TRUE(w.isNull());
+        EXPECT_EQ(motionFolderHashes(), before);
+        EXPECT_EQ(messages.size(), 1);
+    }
+}
+
+// A folder file that cannot be opened at all (a folder in its place) is told when the window
+// opens, with the file and the reason; its folder shows empty, and neither a change in it nor
+// the close writes that empty folder over it: closing asks before the change is lost.
+TEST_F(MotionWindowTest, AFolderFileThatCannotBeOpenedIsToldAtOpeningAndNeverWrittenOver)
+{
+    writeLibrary({{"Walks", ""}, {"Runs", entry("r", "21", false, {poseLine("r")})}});
+    ASSERT_TRUE(QFile::remove(motionFile("1")));
+    ASSERT_TRUE(QDir().mkpath(motionFile("1")));
+    ASSERT_TRUE(writeFile(motionFile("1") + "/inside", "data"));
+    open();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !messages.isEmpty(); }, 2000));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("\"Walks\" (its file \"1.TXT\": it is a folder, not a file)"))
+        << messages[0].toStdString();
+    EXPECT_TRUE(column(1).isEmpty());
+
+    w->MotionAddBtn_Action();
+    settle();
+    w->flb()->setListIndex(1);
+    w->MotionAddBtn_Action();
+    settle();
+    EXPECT_TRUE(readFile(motionFile("2")).contains("Zmotion0000<"));  // the other folder is saved as ever
+    confirmAnswer = false;
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].contains(QDir::toNativeSeparators(motionFile("1"))) && questions[0].contains("is not saved"))
+        << questions[0].toStdString();
+    ASSERT_TRUE(w);
+    confirmAnswer = true;
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());
+    EXPECT_TRUE(QFileInfo(motionFile("1")).isDir());
+    EXPECT_EQ(readFile(motionFile("1") + "/inside"), "data");
+    EXPECT_EQ(messages.size(), 1);
 }

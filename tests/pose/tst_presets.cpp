@@ -3,10 +3,15 @@
 #include "PoseFixture.h"
 #include "app/MyPicBtnClass.h"
 #include "pose/SaveWindow.h"
+#include "TypedNames.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -135,9 +140,96 @@ TEST_F(PresetTest, CancelledOrUnsafeNamesSaveNothing)
         EXPECT_EQ(PreferModule::gTeachingPriset[0][0], before);
         EXPECT_EQ(PreferModule::gTeachingPrisetName[0][0], QByteArray("SLOT0"));
     }
+    // A separator made whole by cleaning is refused as well.
+    typedName = QStringLiteral("a<--\t/\t-->b");
+    w->SaveCB_Action(0);
+    EXPECT_EQ(PreferModule::gTeachingPrisetName[0][0], QByteArray("SLOT0"));
     typedName = QStringLiteral("two\nlines");
     w->SaveCB_Action(0);
-    EXPECT_EQ(PreferModule::gTeachingPrisetName[0][0], QByteArray("twolines"));
+    EXPECT_EQ(PreferModule::gTeachingPrisetName[0][0], QByteArray("two lines"));
+}
+
+// Types text into a line edit as a user would: ASCII as keys, everything else (a control
+// character, Japanese, a character outside the Basic Multilingual Plane) as an input
+// method's commit, the way such text arrives.
+void typeInto(QLineEdit *edit, const QString &text)
+{
+    QString committed;
+    const auto commit = [&] {
+        if (committed.isEmpty())
+            return;
+        QInputMethodEvent event;
+        event.setCommitString(committed);
+        QCoreApplication::sendEvent(edit, &event);
+        committed.clear();
+    };
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x20 && c.unicode() < 0x7f) {
+            commit();
+            QTest::keyClicks(edit, QString(c));
+        } else {
+            committed += c;
+        }
+    }
+    commit();
+}
+
+// The bytes of Prefer.txt, and in them the first name of the first kind's presets.
+QByteArray prefsFile()
+{
+    QFile file(PreferModule::AppPrefFile());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray firstPresetName(const QByteArray &prefs)
+{
+    for (const QByteArray &line : prefs.split('\n')) {
+        if (line.startsWith("TeachingPrisetName="))
+            return line.mid(int(qstrlen("TeachingPrisetName="))).split('<').value(0);
+    }
+    return {};
+}
+
+TEST_F(PresetTest, TypedOrPastedNamesShowWhatTheFileKeepsAndReadBackTheSame)
+{
+    PoseWindow::askName = [](const QString &n, const QString &note) { return SaveWindow::Rename(n, nullptr, note); };
+    for (const bool paste : {false, true}) {
+        for (const TypedName &c : typedNamesWithControlCharacters()) {
+            SCOPED_TRACE((paste ? "pasted " : "typed ") + c.typed.toStdString());
+            const QString before = w->TeachPM(0)->currentText();
+            // Typing replaces the selected old name; a paste after Home goes in front of it.
+            const QString expected = paste ? c.kept + before : c.kept;
+            QString shown;
+            int caret = -1;
+            QTimer::singleShot(0, [&] {
+                auto *dialog = qobject_cast<SaveWindow *>(QApplication::activeModalWidget());
+                ASSERT_NE(dialog, nullptr);
+                QLineEdit *edit = dialog->NameEF();
+                if (paste) {
+                    QGuiApplication::clipboard()->setText(c.typed);
+                    QTest::keyClick(edit, Qt::Key_Home);
+                    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+                } else {
+                    typeInto(edit, c.typed);
+                }
+                shown = edit->text();
+                caret = edit->cursorPosition();
+                QTest::keyClick(edit, Qt::Key_Return);
+            });
+            w->SaveCB_Action(0);
+
+            EXPECT_EQ(shown, expected);
+            EXPECT_EQ(caret, c.kept.size());
+            EXPECT_EQ(w->TeachPM(0)->currentText(), expected);
+            const QByteArray prefs = prefsFile();
+            EXPECT_EQ(QString::fromUtf8(firstPresetName(prefs)), expected);
+            // The next start reads the same name back.
+            PreferModule::gTeachingPrisetName[0][0].clear();
+            ASSERT_GT(PreferModule::PreferApply(prefs), 0);
+            EXPECT_EQ(QString::fromUtf8(PreferModule::gTeachingPrisetName[0][0]), expected);
+            QKModule::Rename(w->TeachPM(0), QStringLiteral("SLOT0"));
+        }
+    }
 }
 
 TEST_F(PresetTest, ApplyingWritesTheWindowAndDamagedSlotsAreRefused)

@@ -1030,6 +1030,12 @@ TEST_F(ProgramWindowTest, PastedMotionsBecomeProgramText)
     QMimeData plain;
     plain.setText("WAIT(1)");
     EXPECT_FALSE(ProgramWindow::motionPaste(plain, text));
+    // Line breaks alone pass the motion check but hold no pose: they are text.
+    for (const char *breaks : {"\r\n", "\n", "\r", "\r\n\r\n", "\n\r"}) {
+        QMimeData lineBreaks;
+        lineBreaks.setText(breaks);
+        EXPECT_FALSE(ProgramWindow::motionPaste(lineBreaks, text)) << QByteArray(breaks).toHex(' ').constData();
+    }
 
     open();
     QApplication::clipboard()->setMimeData(new QMimeData);
@@ -1278,4 +1284,103 @@ TEST_F(ProgramWindowTest, ADoubleClickOnACheckResultLeavesTheKeyboardInTheEditor
     // Typing the fix goes into that line.
     QTest::keyClicks(QApplication::focusWidget(), "WAIT(4)");
     EXPECT_EQ(field->GetLine(2), "WAIT(4)\r\n");
+}
+
+// Clipboards of line breaks alone pasted with Ctrl+V into programs read with each kind of line
+// end: they come in as the program's own line ends (two CRs in a row still make one), one
+// Ctrl+Z takes the paste back, and a copied pose still becomes program text.
+TEST_F(ProgramWindowTest, LineBreaksAlonePastedWithCtrlVTakeTheProgramsLineEnds)
+{
+    const struct {
+        const char *text;
+        int lineEnds;
+    } clips[] = {
+        {"\r\n", 1}, {"\n", 1}, {"\r", 1}, {"\r\n\r\n", 2}, {"\n\n", 2}, {"\r\n\n\r", 3}, {"\r\r", 1},
+    };
+    const struct {
+        const char *kind;
+        QByteArray bytes;
+        QByteArray lineEnd;
+    } documents[] = {
+        {"CR LF", "WAIT(1)\r\nEND", "\r\n"},
+        {"LF", "WAIT(1)\nEND", "\n"},
+        {"CR", "WAIT(1)\rEND", "\r"},
+    };
+    open();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    CustomEditField *f = w->TestField();
+    for (const auto &doc : documents) {
+        writeFile(path("p.TXT"), doc.bytes);
+        ASSERT_TRUE(w->DoFileOpen(path("p.TXT")));
+        for (const auto &clip : clips) {
+            SCOPED_TRACE(QString("%1 program, clipboard %2")
+                             .arg(doc.kind, QByteArray(clip.text).toHex(' '))
+                             .toStdString());
+            f->setFocus();
+            f->SelStart(4);
+            f->SelLength(3);  // "(1)"
+            QApplication::clipboard()->setText(QString::fromLatin1(clip.text));
+            QTest::keyClick(f, Qt::Key_V, Qt::ControlModifier);
+            EXPECT_EQ(f->Text().toLatin1(), "WAIT" + doc.lineEnd.repeated(clip.lineEnds) + doc.bytes.mid(7));
+            QTest::keyClick(f, Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(f->Text().toLatin1(), doc.bytes);
+            // The toolbar's Paste button gives the same line ends. It is offered once the
+            // window has seen the clipboard hold text.
+            f->SelStart(4);
+            f->SelLength(3);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return w->mPasteItem->isEnabled(); }, 10000));
+            w->mPasteItem->trigger();
+            EXPECT_EQ(f->Text().toLatin1(), "WAIT" + doc.lineEnd.repeated(clip.lineEnds) + doc.bytes.mid(7));
+            QTest::keyClick(f, Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(f->Text().toLatin1(), doc.bytes);
+        }
+    }
+
+    f->CaretPos(f->TextLength());
+    QApplication::clipboard()->setText(QString::fromLatin1(kPoseLine));
+    QTest::keyClick(f, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(f->Text(), "WAIT(1)\rEND;stand\r\nMOVE(" + QString("1,").repeated(23) + "5,1200)\r\n");
+}
+
+// The user's way of moving a line end: Shift+Right over it, Ctrl+X, Ctrl+V. The program saved
+// afterwards holds the bytes it was read with, and Ctrl+Z takes back only the paste.
+TEST_F(ProgramWindowTest, ALineEndCutAndPastedBackWithTheKeyboardIsSavedAsItWas)
+{
+    const struct {
+        QByteArray bytes;
+        int at;
+    } cases[] = {
+        {"WAIT(1)\r\nEND\r\n", 7}, {"WAIT(1)\nEND\n", 7},  {"WAIT(1)\rEND\r", 7},
+        {"A\r\n\r\n\r\nB", 3},     {"A\n\n\nB", 2},        {"A\r\r\rB", 2},
+        {"WAIT(1)\r\nEND\r\n", 12}, {"\r\n", 0},
+    };
+    open();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    CustomEditField *f = w->TestField();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bytes.toHex(' ').toStdString());
+        writeFile(path("p.TXT"), c.bytes);
+        ASSERT_TRUE(w->DoFileOpen(path("p.TXT")));
+        f->setFocus();
+        f->CaretPos(c.at);
+        QTest::keyClick(f, Qt::Key_Right, Qt::ShiftModifier);
+        const QByteArray lineEnd = f->SelText().toLatin1();
+        ASSERT_TRUE(lineEnd == "\r\n" || lineEnd == "\n" || lineEnd == "\r");
+        QTest::keyClick(f, Qt::Key_X, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->text().toLatin1(), lineEnd);
+        const QByteArray cut = f->Text().toLatin1();
+        ASSERT_EQ(cut.size(), c.bytes.size() - lineEnd.size());
+        // The cut and the paste are two undo steps only when they fall on different ticks.
+        const int32_t cutTicks = CustomEditField::Ticks();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return CustomEditField::Ticks() != cutTicks; }, 5000));
+        QTest::keyClick(f, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(f->Text().toLatin1(), c.bytes);
+        EXPECT_EQ(f->SelStart(), c.at + lineEnd.size());
+        ASSERT_TRUE(w->DoFileSave(path("p.TXT")));
+        EXPECT_EQ(readFile(path("p.TXT")), c.bytes);
+        QTest::keyClick(f, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(f->Text().toLatin1(), cut);
+    }
 }

@@ -225,6 +225,9 @@ public:
     void SelectLine(int32_t line, bool redraw);
     void Copy();
     void Paste();
+    // Text from the clipboard or elsewhere with every line end made the document's own (two
+    // CRs in a row count as one CR LF first), so a program keeps one kind of line end.
+    QString lineEndsToDocument(const QString &text);
     void loseFocus();
 
     // ---- find, save, placeholders, diagnostics ----
@@ -568,7 +571,6 @@ private:
     // Undo or redo one step under the lines lock, then the events and the redraw.
     void replayHistory(bool redo);
     int32_t doubleClickTicks() const;
-    QString lineEndsToDocument(const QString &text);
     void finishDrag();
 
     Color mBackColor = 0;

@@ -79,6 +79,13 @@ QString withLineEnds(const QString &text, const QString &delimiter)
     return out;
 }
 
+bool onlyLineBreaks(const QString &text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c == QLatin1Char('\r') || c == QLatin1Char('\n');
+    });
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- scanners
@@ -502,7 +509,10 @@ void CustomEditField::Paste()
     if (!data || !(data->hasText() || data->hasFormat(QStringLiteral("MyMO"))))
         return;
     QString s;
-    if (!(MotionPasteHook && MotionPasteHook(*data, s))) {
+    // Line breaks alone are text, never a motion: a converter would find no pose in them and
+    // hand back nothing, and a cut line end could not be pasted back.
+    const bool motionCandidate = data->hasFormat(QStringLiteral("MyMO")) || !onlyLineBreaks(data->text());
+    if (!(motionCandidate && MotionPasteHook && MotionPasteHook(*data, s))) {
         if (!data->hasText())
             return;  // motion data without a converter: nothing we can insert
         s = lineEndsToDocument(data->text());

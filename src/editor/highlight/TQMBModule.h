@@ -1,9 +1,10 @@
 #pragma once
 // The robot language's own syntax definition. At every start the text shipped in the
-// resources folder is written to "QKEditor.xml" in "Talvesk Utilities/VORTABIN" under the
-// user's configuration folder and read back from there into a new definition, so the file on
-// disk and the definition in memory always hold the same text, and whatever an earlier run or
-// the user left in the file is replaced.
+// resources folder is put in "QKEditor.xml" in "Talvesk Utilities/VORTABIN" under the user's
+// configuration folder (written only when the file does not already hold it) and read back
+// from there into a new definition, so the file on disk and the definition in memory hold the
+// same text, and whatever an earlier run or the user left in the file is replaced. Where the
+// file cannot be written, the shipped text is read as it is.
 
 #include "editor/highlight/HighlightDefinition.h"
 
@@ -17,10 +18,11 @@ namespace TQMBModule {
 // changes this very object); nullptr until Init has succeeded.
 extern std::shared_ptr<HighlightDefinition> gTQMBScriptDef;
 
-// Writes the shipped definition text (Resources::TQMBScript()) to QKEditor.xml and loads it.
-// On failure: a beep, "Init error defines..." (the file cannot be written) or "Read error
-// defines..." (it cannot be read back as a syntax definition), and false; the caller ends
-// the program with a non-zero exit code.
+// Puts the shipped definition text (Resources::TQMBScript()) in QKEditor.xml and loads it.
+// On failure: a beep, "Read error defines..." (the file holds the text but it is no syntax
+// definition) or "Init error defines..." followed by the file and the system's reason (the
+// file cannot be written and the text is no syntax definition either), and false; the
+// caller ends the program with a non-zero exit code.
 bool Init();
 
 // Init's work on a given text (Init passes the shipped resource).

@@ -168,3 +168,107 @@ TEST_F(MenuTest, CopiedMotionsPasteThroughTheHook)
     field->Paste();
     EXPECT_EQ(field->Text(), ";pose\r\nMOVE(1)\r\n");
 }
+
+// Clipboards of line breaks alone, and how many line ends each pastes as: two CRs in a row
+// still make one.
+struct LineBreakClip {
+    const char *text;
+    int lineEnds;
+};
+constexpr LineBreakClip kLineBreakClips[] = {
+    {"\r\n", 1}, {"\n", 1}, {"\r", 1}, {"\r\n\r\n", 2}, {"\n\n", 2}, {"\r\n\n\r", 3}, {"\n\r\n\r\r", 3},
+    {"\r\r", 1}, {"\r\r\r", 2},
+};
+
+struct LineEndDocument {
+    const char *kind;
+    const char *text;
+    const char *lineEnd;
+};
+constexpr LineEndDocument kLineEndDocuments[] = {
+    {"CR LF", "ab\r\ncd", "\r\n"},
+    {"LF", "ab\ncd", "\n"},
+    {"CR", "ab\rcd", "\r"},
+};
+
+// Line breaks alone are text even where a motion converter is installed (one that takes any
+// text for a motion and finds no pose in it is not asked), they replace the selection as the
+// document's own line ends, and one Undo takes the paste back.
+TEST_F(MenuTest, LineBreaksAlonePasteAsTheDocumentsLineEnds)
+{
+    int asked = 0;
+    const auto greedy = [&asked](const QMimeData &, QString &program) {
+        ++asked;
+        program.clear();
+        return true;
+    };
+    for (const bool withConverter : {false, true}) {
+        field->MotionPasteHook = withConverter ? std::function<bool(const QMimeData &, QString &)>(greedy) : nullptr;
+        for (const LineEndDocument &doc : kLineEndDocuments) {
+            for (const LineBreakClip &clip : kLineBreakClips) {
+                SCOPED_TRACE(QString("%1 document, clipboard %2, converter %3")
+                                 .arg(doc.kind, QString::fromLatin1(clip.text).toUtf8().toHex(' '))
+                                 .arg(withConverter)
+                                 .toStdString());
+                field->Text(QString::fromLatin1(doc.text));
+                field->changeSelection(1, 1, false);
+                QGuiApplication::clipboard()->setText(QString::fromLatin1(clip.text));
+                gTestTicks += 10;
+                EXPECT_TRUE(dispatch("EditPaste"));
+                const QString rest = QString::fromLatin1(doc.text).mid(2);
+                EXPECT_EQ(field->Text(), "a" + QString::fromLatin1(doc.lineEnd).repeated(clip.lineEnds) + rest);
+                EXPECT_EQ(field->SelStart(), 1 + int(strlen(doc.lineEnd)) * clip.lineEnds);
+                field->Undo();
+                EXPECT_EQ(field->Text(), QString::fromLatin1(doc.text));
+            }
+        }
+    }
+    EXPECT_EQ(asked, 0);
+
+    // Text with more than line breaks, and a copied motion beside line-break text, still go
+    // to the converter.
+    QGuiApplication::clipboard()->setText(" \r\n");
+    dispatch("EditPaste");
+    EXPECT_EQ(asked, 1);
+    auto *data = new QMimeData;
+    data->setData("MyMO", "name<-- / -->1<-- / -->pose");
+    data->setText("\r\n");
+    QGuiApplication::clipboard()->setMimeData(data);
+    dispatch("EditPaste");
+    EXPECT_EQ(asked, 2);
+}
+
+// A line end selected with Shift+Right, cut and pasted back gives the original text, in
+// every kind of document and where blank lines meet; one Undo takes back only the paste.
+TEST_F(MenuTest, ACutLineEndPastesBackAsItWas)
+{
+    const struct {
+        const char *text;
+        int at;
+    } cases[] = {
+        {"ab\r\ncd", 2}, {"ab\ncd", 2}, {"ab\rcd", 2}, {"ab\n\n\ncd", 3},
+        {"ab\r\r\rcd", 3}, {"ab\r\n\r\ncd", 4}, {"ab\r\n", 2}, {"ab\n", 2}, {"\r", 0},
+    };
+    for (const auto &c : cases) {
+        const QString original = QString::fromLatin1(c.text);
+        SCOPED_TRACE(original.toUtf8().toHex(' ').toStdString());
+        field->Text(original);
+        field->changeSelection(c.at, 0, false);
+        key(Qt::Key_Right, Qt::ShiftModifier);
+        const QString lineEnd = field->SelText();
+        ASSERT_TRUE(lineEnd == "\r\n" || lineEnd == "\n" || lineEnd == "\r");
+        gTestTicks += 10;
+        dispatch("EditCut");
+        EXPECT_EQ(clipboard(), lineEnd);
+        const QString cut = field->Text();
+        EXPECT_EQ(cut.size(), original.size() - lineEnd.size());
+        gTestTicks += 10;
+        dispatch("EditPaste");
+        EXPECT_EQ(field->Text(), original);
+        EXPECT_EQ(field->SelStart(), c.at + lineEnd.size());
+        field->Undo();
+        EXPECT_EQ(field->Text(), cut);
+        field->Undo();
+        EXPECT_EQ(field->Text(), original);
+    }
+}

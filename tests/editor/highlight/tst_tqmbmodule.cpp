@@ -1,10 +1,13 @@
-// The start-up loader of the robot language's definition: the file it writes, how it
+// The start-up loader of the robot language's definition: the file it writes (and leaves
+// alone when it already holds the definition), how it goes on without that file, how it
 // fails, and the shipped definition text itself.
 #include "app/Resources.h"
 #include "editor/highlight/TQMBModule.h"
 #include "platform/Ui.h"
+#include "FileSizeLimit.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -37,6 +41,12 @@ bool writeAll(const QString &path, const QByteArray &data)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+ino_t inodeOf(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
 QByteArray shippedText()
@@ -129,7 +139,32 @@ TEST_F(TQMBModuleTest, AHandEditedFileIsReplacedByTheShippedText)
     EXPECT_TRUE(messages.isEmpty());
 }
 
-TEST_F(TQMBModuleTest, NoPlaceForTheFileIsAnInitError)
+TEST_F(TQMBModuleTest, AFileThatHoldsTheDefinitionIsNotWrittenAgain)
+{
+    if (!useResourceFolder(kShippedFolder))
+        GTEST_SKIP() << "needs its own process";
+    ASSERT_TRUE(QDir().mkpath(vortabin));
+    ASSERT_TRUE(writeAll(definitionFile, shippedText()));
+    const QDateTime longAgo = QDateTime::currentDateTime().addDays(-3);
+    {
+        QFile file(definitionFile);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(longAgo, QFileDevice::FileModificationTime));
+    }
+    const ino_t inode = inodeOf(definitionFile);
+
+    EXPECT_TRUE(TQMBModule::Init());
+
+    EXPECT_EQ(inodeOf(definitionFile), inode);
+    EXPECT_EQ(QFileInfo(definitionFile).lastModified().toSecsSinceEpoch(), longAgo.toSecsSinceEpoch());
+    EXPECT_EQ(QDir(vortabin).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("QKEditor.xml")});
+    ASSERT_NE(TQMBModule::gTQMBScriptDef, nullptr);
+    EXPECT_EQ(TQMBModule::gTQMBScriptDef->Name(), QStringLiteral("TQMBScript"));
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(TQMBModuleTest, WithNoPlaceForTheFileTheShippedTextIsReadAsItIs)
 {
     if (!useResourceFolder(kShippedFolder))
         GTEST_SKIP() << "needs its own process";
@@ -156,14 +191,71 @@ TEST_F(TQMBModuleTest, NoPlaceForTheFileIsAnInitError)
         }
         messages.clear();
         beepsBefore = Platform::beepCount();
+        TQMBModule::gTQMBScriptDef.reset();
 
-        EXPECT_FALSE(TQMBModule::Init());
+        EXPECT_TRUE(TQMBModule::Init());
 
-        expectFailure(QStringLiteral("Init error defines..."));
+        ASSERT_NE(TQMBModule::gTQMBScriptDef, nullptr);
+        EXPECT_EQ(TQMBModule::gTQMBScriptDef->ToXML().toUtf8(), shippedText());
+        EXPECT_EQ(beeps(), 0);
+        EXPECT_TRUE(messages.isEmpty());
+        if (c.fileInTheWay) {
+            EXPECT_EQ(readAll(utilities + QLatin1String(c.fileInTheWay)), "not a folder");
+        }
         if (c.folderInTheWay) {
             EXPECT_TRUE(QFileInfo(utilities + QLatin1String(c.folderInTheWay)).isDir());
         }
     }
+}
+
+TEST_F(TQMBModuleTest, AFullDiskKeepsTheOldFileAndTheShippedTextIsReadAsItIs)
+{
+    if (!useResourceFolder(kShippedFolder))
+        GTEST_SKIP() << "needs its own process";
+    const QByteArray old = "<highlightDefinition><name>Old</name></highlightDefinition>";
+    struct Case {
+        const char *what;
+        bool present;
+    } const cases[] = {{"no file yet", false}, {"another definition in the file", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(utilities).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(vortabin));
+        if (c.present) {
+            ASSERT_TRUE(writeAll(definitionFile, old));
+        }
+        TQMBModule::gTQMBScriptDef.reset();
+        {
+            const FileSizeLimit full(16);
+            EXPECT_TRUE(TQMBModule::Init());
+        }
+        ASSERT_NE(TQMBModule::gTQMBScriptDef, nullptr);
+        EXPECT_EQ(TQMBModule::gTQMBScriptDef->Name(), QStringLiteral("TQMBScript"));
+        EXPECT_TRUE(messages.isEmpty());
+        EXPECT_EQ(QFileInfo::exists(definitionFile), c.present);
+        EXPECT_EQ(readAll(definitionFile), c.present ? old : QByteArray());
+        // No half-written copy is left beside it.
+        EXPECT_EQ(QDir(vortabin).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(),
+                  c.present ? 1 : 0);
+    }
+}
+
+TEST_F(TQMBModuleTest, NoFileAndNoDefinitionInTheTextIsAnInitErrorThatSaysWhy)
+{
+    ASSERT_TRUE(QDir().mkpath(vortabin));
+    {
+        const FileSizeLimit full(16);
+        EXPECT_FALSE(TQMBModule::InstallDefinition("<highlightDefinition version=\"2\"><name>A</name></highlightDefinition>"));
+    }
+    ASSERT_EQ(messages.size(), 1);
+    const QStringList parts = messages.front().split(QStringLiteral("\n\n"));
+    ASSERT_EQ(parts.size(), 2) << messages.front().toStdString();
+    EXPECT_EQ(parts[0], QStringLiteral("Init error defines..."));
+    EXPECT_TRUE(parts[1].startsWith(definitionFile + QStringLiteral(": "))) << parts[1].toStdString();
+    EXPECT_GT(parts[1].size(), definitionFile.size() + 2);  // a reason follows the name
+    EXPECT_EQ(beeps(), 1);
+    EXPECT_EQ(TQMBModule::gTQMBScriptDef, nullptr);
+    EXPECT_FALSE(QFileInfo::exists(definitionFile));
 }
 
 TEST_F(TQMBModuleTest, AShippedTextThatIsNoDefinitionIsAReadError)
