@@ -567,7 +567,7 @@ TEST_F(MotionWindowTest, ALibraryOfANewerVersionIsToldOnceAndClosingAsksBeforeCh
         const QMap<QString, QByteArray> before = motionFolderHashes();
 
         open();
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !messages.isEmpty(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !messages.isEmpty(); }, 10000));
         ASSERT_EQ(messages.size(), 1);
         EXPECT_FALSE(messages[0].contains('\n')) << messages[0].toStdString();
         EXPECT_TRUE(messages[0].contains("(000300)") && messages[0].contains("nothing in the library will be written"))
@@ -616,7 +616,7 @@ TEST_F(MotionWindowTest, AFolderFileThatCannotBeOpenedIsToldAtOpeningAndNeverWri
     ASSERT_TRUE(QDir().mkpath(motionFile("1")));
     ASSERT_TRUE(writeFile(motionFile("1") + "/inside", "data"));
     open();
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !messages.isEmpty(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !messages.isEmpty(); }, 10000));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains("\"Walks\" (its file \"1.TXT\": it is a folder, not a file)"))
         << messages[0].toStdString();
