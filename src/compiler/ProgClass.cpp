@@ -45,66 +45,86 @@ bool isPunctuation(char c)
     return c == ',' || c == '=' || c == '(' || c == ')';
 }
 
-// Each pass below writes through a pointer into a copy of the input's size and then cuts
-// it to length: none of them makes a text longer, and per-byte appends cost several times
-// more on a long program.
+// Each pass below rewrites the text in place and then cuts it to length: none of them
+// makes a text longer, so the write position never passes the read position. A long
+// program is then normalised in the one buffer it was copied into, instead of a fresh
+// buffer of its size per pass (each of which the C library maps and the kernel zeroes
+// anew once it is past the allocator's threshold).
 
 // CR LF, CR and LF all become LF.
-QByteArray unifyLineEnds(const QByteArray &text)
+void unifyLineEnds(QByteArray &text)
 {
-    QByteArray out(text.size(), Qt::Uninitialized);
-    char *o = out.data();
-    const char *in = text.constData();
+    char *const begin = text.data();
+    char *o = begin;
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
-        if (in[i] == '\r') {
+        if (begin[i] == '\r') {
             *o++ = '\n';
-            if (i + 1 < n && in[i + 1] == '\n')
+            if (i + 1 < n && begin[i + 1] == '\n')
                 ++i;
         } else {
-            *o++ = in[i];
+            *o++ = begin[i];
         }
     }
-    out.truncate(o - out.constData());
-    return out;
+    text.truncate(o - begin);
 }
 
 // Tabs become blanks and every run of blanks becomes one.
-QByteArray collapseBlanks(const QByteArray &text, char tab)
+void collapseBlanks(QByteArray &text, char tab)
 {
-    QByteArray out(text.size(), Qt::Uninitialized);
-    char *const begin = out.data();
+    char *const begin = text.data();
     char *o = begin;
-    for (char c : text) {
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        char c = begin[i];
         if (c == tab)
             c = kBlank;
         if (c == kBlank && o != begin && o[-1] == kBlank)
             continue;
         *o++ = c;
     }
-    out.truncate(o - begin);
-    return out;
+    text.truncate(o - begin);
 }
 
 // Drops the blank on either side of ",", "=", "(" and ")". With no two blanks in a row
 // this is exactly the replacements " ," ", " "= " " =" "( " " (" ") " " )" made in turn.
-QByteArray dropBlanksAroundPunctuation(const QByteArray &text)
+// The input byte before i is kept aside: in the buffer it may already be overwritten.
+void dropBlanksAroundPunctuation(QByteArray &text)
 {
-    QByteArray out(text.size(), Qt::Uninitialized);
-    char *o = out.data();
-    const char *in = text.constData();
+    char *const begin = text.data();
+    char *o = begin;
     const qsizetype n = text.size();
+    char previous = 0;  // the input byte before i
     for (qsizetype i = 0; i < n; ++i) {
-        if (in[i] == kBlank) {
-            const bool before = i > 0 && isPunctuation(in[i - 1]);
-            const bool after = i + 1 < n && isPunctuation(in[i + 1]);
-            if (before || after)
+        const char c = begin[i];
+        if (c == kBlank) {
+            const bool before = i > 0 && isPunctuation(previous);
+            const bool after = i + 1 < n && isPunctuation(begin[i + 1]);
+            if (before || after) {
+                previous = c;
                 continue;
+            }
         }
-        *o++ = in[i];
+        previous = c;
+        *o++ = c;
     }
-    out.truncate(o - out.constData());
-    return out;
+    text.truncate(o - begin);
+}
+
+// The lines of the text, split at LF. The last line takes over the text's own buffer, so
+// a program that is one long line is not copied again.
+QList<QByteArray> splitLines(QByteArray &&text)
+{
+    QList<QByteArray> lines;
+    lines.reserve(text.count('\n') + 1);
+    qsizetype start = 0;
+    for (qsizetype at = text.indexOf('\n'); at >= 0; at = text.indexOf('\n', start)) {
+        lines.append(QByteArray(text.constData() + start, at - start));
+        start = at + 1;
+    }
+    text.remove(0, start);
+    lines.append(std::move(text));
+    return lines;
 }
 
 // The text after the first "(" up to the next "(" or ")"; "" without "(".
@@ -208,14 +228,16 @@ void ProgClass::CompileInit()
     mErrCmt.clear();
 
     PrgMsg(kReplaceLineEnding());
-    QByteArray text = unifyLineEnds(mData);
+    QByteArray text(mData.constData(), mData.size());  // mData stays as it came
+    unifyLineEnds(text);
 
     PrgMsg(kReplaceSpaceTAB());
     const char tab = QKModule::gTab.isEmpty() ? '\t' : QKModule::gTab.front();
-    text = dropBlanksAroundPunctuation(collapseBlanks(text, tab));
+    collapseBlanks(text, tab);
+    dropBlanksAroundPunctuation(text);
 
     PrgMsg(kSplitLine());
-    mLineProg = text.split('\n');
+    mLineProg = splitLines(std::move(text));
     mLineLast = int32_t(mLineProg.size()) - 1;
     if (mLineLast == 0 && trimBlanks(mLineProg[0]).startsWith(';')) {
         mLineProg.clear();
@@ -239,8 +261,12 @@ void ProgClass::CompileInit()
                 line.truncate(comment);
         }
         const QByteArrayView trimmed = trimBlanks(line);
-        if (trimmed.size() != line.size())
-            line = trimmed.toByteArray();
+        if (trimmed.size() != line.size()) {
+            // In place: the line is its own buffer, and a copy of a long one costs fresh pages.
+            const qsizetype front = trimmed.constData() - line.constData();
+            line.truncate(front + trimmed.size());
+            line.remove(0, front);
+        }
         if (!line.startsWith(';') && !line.startsWith(':') && line.contains(':'))
             SetErrCmt(LocalizeModule::kIrregularLabel(), ErrCmtClass::kError);
         if (startsWithCI(line, "HOMESET"))
@@ -272,16 +298,28 @@ void ProgClass::CompileMe()
     if (mProgress)
         mProgress->SetMaximum(mLineLast + 1);
     mObj.clear();
+    // mObj is put together once the lines are compiled (or the user stopped), in one
+    // buffer of its final size rather than grown line by line.
+    const auto joinCode = [this](int32_t lines, const QByteArray &end) {
+        qsizetype size = end.size();
+        for (int32_t i = 0; i < lines; ++i)
+            size += mLineCode[i].size();
+        mObj.reserve(size);
+        for (int32_t i = 0; i < lines; ++i)
+            mObj.append(mLineCode[i]);
+        mObj.append(end);
+    };
     for (int32_t i = 0; i <= mLineLast; ++i) {
         mLine = i;
         if (mProgress)
             mProgress->SetLine(mLineProg[i], i + 1);
-        if (PrgAbort())
+        if (PrgAbort()) {
+            joinCode(i, {});
             return;
+        }
         dispatch(mLineProg[i]);
-        mObj += mLineCode[i];
     }
-    mObj += TERMINATED();
+    joinCode(mLineLast + 1, TERMINATED());
 }
 
 void ProgClass::dispatch(QByteArrayView line)
@@ -363,9 +401,14 @@ QByteArrayView ProgClass::currentLine() const
     return mLineProg[mLine];
 }
 
+QByteArrayView ProgClass::dataView() const
+{
+    return argumentText(currentLine());
+}
+
 QByteArray ProgClass::GetData() const
 {
-    return argumentText(currentLine()).toByteArray();
+    return dataView().toByteArray();
 }
 
 int32_t ProgClass::GetValue() const

@@ -123,6 +123,8 @@ private:
     // Stores the current line's code line: header, statement bytes, CR LF.
     void putCode(QByteArrayView statement);
     QByteArrayView currentLine() const;
+    // GetData() without the copy: a view into the current line, valid while it compiles.
+    QByteArrayView dataView() const;
     void scanHomeSet(QByteArrayView line);
     int32_t jumpTarget(QByteArrayView label);
     int32_t inputDestination(int32_t warnAbove);

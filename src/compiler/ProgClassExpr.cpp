@@ -5,11 +5,14 @@
 
 #include "app/LocalizeModule.h"
 #include "board/CMDModule.h"
+#include "compiler/ProgMessage.h"
 #include "compiler/ProgText.h"
 
 #include <algorithm>
+#include <cstring>
 
 using namespace ProgText;
+using ProgMessage::concat;
 
 namespace {
 
@@ -25,11 +28,6 @@ constexpr int32_t kMaxAnalogChannel = 7;
 QString num(int64_t n)
 {
     return QString::number(qlonglong(n));
-}
-
-QString text(QByteArrayView bytes)
-{
-    return QString::fromUtf8(bytes.data(), bytes.size());
 }
 
 enum class Kind { Variable, Servo, IndirectNumber, IndirectVariable, Number };
@@ -63,6 +61,7 @@ int32_t operandNumber(QByteArrayView operand)
 QList<QByteArrayView> splitAt(QByteArrayView text, char sep)
 {
     QList<QByteArrayView> parts;
+    parts.reserve(text.count(sep) + 1);
     qsizetype start = 0;
     for (;;) {
         const qsizetype at = text.indexOf(sep, start);
@@ -75,19 +74,26 @@ QList<QByteArrayView> splitAt(QByteArrayView text, char sep)
     }
 }
 
-// Every occurrence, left to right, with letter case ignored.
+// Every occurrence, left to right, with letter case ignored. The text is rewritten in its
+// own buffer: the search only reads from i on, which the output (never longer than what
+// it replaces) has not reached.
 void replaceAllCI(QByteArray &text, QByteArrayView word, char with)
 {
-    QByteArray out;
-    out.reserve(text.size());
+    qsizetype at = indexOfCI(text, word, 0);
+    if (at < 0)
+        return;
+    char *const begin = text.data();
+    char *o = begin;
     qsizetype i = 0;
-    for (qsizetype at = indexOfCI(text, word, 0); at >= 0; at = indexOfCI(text, word, i)) {
-        out.append(QByteArrayView(text).sliced(i, at - i));
-        out.append(with);
+    for (; at >= 0; at = indexOfCI(QByteArrayView(begin, text.size()), word, i)) {
+        std::memmove(o, begin + i, size_t(at - i));
+        o += at - i;
+        *o++ = with;
         i = at + word.size();
     }
-    out.append(QByteArrayView(text).sliced(i));
-    text = std::move(out);
+    std::memmove(o, begin + i, size_t(text.size() - i));
+    o += text.size() - i;
+    text.truncate(o - begin);
 }
 
 } // namespace
@@ -108,7 +114,7 @@ QByteArray ProgClass::GetVNR(QByteArrayView operand, QByteArrayView templ)
     case Kind::Number: code = "N"; break;
     }
     if (n < 0 || n > kMaxOperandField) {
-        SetErrCmt(LocalizeModule::kOutofrangeP() + text(t) + " -> 0" + LocalizeModule::kからS() + num(kMaxOperandField),
+        SetErrCmt(concat(LocalizeModule::kOutofrangeP(), t, " -> 0", LocalizeModule::kからS(), num(kMaxOperandField)),
                   ErrCmtClass::kError);
         n = std::clamp<int64_t>(n, 0, kMaxOperandField);
     }
@@ -148,8 +154,8 @@ bool ProgClass::CheckVNR(QByteArrayView operand)
     const int32_t n = operandNumber(operand);
     if (n >= range.low && n <= range.high)
         return true;
-    SetErrCmt(LocalizeModule::kOutofrangeP() + text(operand) + " -> " + range.lowText + LocalizeModule::kからS()
-                  + range.highText,
+    SetErrCmt(concat(LocalizeModule::kOutofrangeP(), operand, " -> ", range.lowText, LocalizeModule::kからS(),
+                     range.highText),
               ErrCmtClass::kError);
     return false;
 }
@@ -162,7 +168,7 @@ bool ProgClass::checkOperandOrReport(QByteArrayView operand)
     if (CheckVNR(operand))
         return true;
     if (mErrCmt.size() == before)
-        SetErrCmt(LocalizeModule::kWrongDataTypeP() + text(operand), ErrCmtClass::kError);
+        SetErrCmt(concat(LocalizeModule::kWrongDataTypeP(), operand), ErrCmtClass::kError);
     return false;
 }
 
@@ -192,7 +198,7 @@ void ProgClass::Cmd_SUBST()
     const bool emptyOperand = std::any_of(operands.begin(), operands.end(),
                                           [](QByteArrayView o) { return trimBlanks(o).isEmpty(); });
     if (emptyOperand || trimBlanks(destination).isEmpty()) {
-        SetErrCmt(LocalizeModule::kWrongDataTypeP() + text(line), ErrCmtClass::kError);
+        SetErrCmt(concat(LocalizeModule::kWrongDataTypeP(), line), ErrCmtClass::kError);
         return;
     }
 
@@ -212,6 +218,7 @@ void ProgClass::Cmd_SUBST()
 
     // Postfix, strictly left to right: each operand's code, then the operator before it.
     QByteArray code = bytesOf({kPrefix, 54});
+    code.reserve(2 + (operands.size() + 1) * 6 + 1);  // an operand's code is 5 bytes, its operator 1
     for (qsizetype k = 0; k < operands.size(); ++k) {
         code += GetVNR(operands[k], "0000");
         code += GetOperator(pieces[k]);
@@ -249,7 +256,7 @@ void ProgClass::Cmd_JUMPIF()
     else if (comparison == "#")
         less = greater = true;
     else {
-        SetErrCmt(LocalizeModule::kWrongDataTypeP() + text(comparison), ErrCmtClass::kError);
+        SetErrCmt(concat(LocalizeModule::kWrongDataTypeP(), comparison), ErrCmtClass::kError);
         return;
     }
     if (!checkOperandOrReport(fields[2]))
@@ -257,7 +264,7 @@ void ProgClass::Cmd_JUMPIF()
 
     const int32_t target = FindLabelLine(fields[3]);
     if (target < 0) {
-        SetErrCmt(LocalizeModule::kNotfoundthelabelP() + text(args), ErrCmtClass::kError);
+        SetErrCmt(concat(LocalizeModule::kNotfoundthelabelP(), args), ErrCmtClass::kError);
         return;
     }
     const QByteArray line = CMDModule::FormatHEXStr(target, "000000");
@@ -280,12 +287,12 @@ int32_t ProgClass::inputDestination(int32_t warnAbove)
     const qsizetype v = indexOfCI(destination, "V");
     const int32_t n = v < 0 ? 0 : leadingValue(destination.sliced(v + 1));
     if (n < 0 || n > warnAbove)
-        SetErrCmt(LocalizeModule::kOutofrangeP() + text(destination) + " -> V00" + LocalizeModule::kからS() + "V"
-                      + num(warnAbove),
+        SetErrCmt(concat(LocalizeModule::kOutofrangeP(), destination, " -> V00", LocalizeModule::kからS(), "V",
+                         num(warnAbove)),
                   ErrCmtClass::kWarning);
     if (n < 0 || n > kMaxDestinationField)
-        SetErrCmt(LocalizeModule::kOutofrangeP() + text(destination) + " -> V00" + LocalizeModule::kからS() + "V"
-                      + num(kMaxDestinationField),
+        SetErrCmt(concat(LocalizeModule::kOutofrangeP(), destination, " -> V00", LocalizeModule::kからS(), "V",
+                         num(kMaxDestinationField)),
                   ErrCmtClass::kError);
     return MinMax(0, n, kMaxDestinationField);
 }
@@ -316,7 +323,7 @@ void ProgClass::Cmd_INPUTADC()
         const bool plain = !digits.isEmpty()
                            && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
         if (!plain) {
-            SetErrCmt(LocalizeModule::kWrongDataTypeP() + text(channel), ErrCmtClass::kError);
+            SetErrCmt(concat(LocalizeModule::kWrongDataTypeP(), channel), ErrCmtClass::kError);
             return;
         }
         channelText = char(upperAscii(channel[0])) + digits.toByteArray();

@@ -5,6 +5,7 @@
 
 #include "app/LocalizeModule.h"
 #include "board/CMDModule.h"
+#include "compiler/ProgMessage.h"
 #include "compiler/ProgText.h"
 
 using namespace ProgText;
@@ -71,8 +72,7 @@ int32_t ProgClass::jumpTarget(QByteArrayView label)
 {
     const int32_t t = FindLabelLine(label);
     if (t < 0)
-        SetErrCmt(LocalizeModule::kNotfoundthelabelP() + QString::fromUtf8(label.data(), label.size()),
-                  ErrCmtClass::kError);
+        SetErrCmt(ProgMessage::concat(LocalizeModule::kNotfoundthelabelP(), label), ErrCmtClass::kError);
     return MinMax(0, t, mLineLast);
 }
 

@@ -5,12 +5,14 @@
 
 #include "app/LocalizeModule.h"
 #include "board/CMDModule.h"
+#include "compiler/ProgMessage.h"
 #include "compiler/ProgText.h"
 #include "robotdata/QKModule.h"
 
 #include <algorithm>
 
 using namespace ProgText;
+using ProgMessage::concat;
 
 namespace {
 
@@ -23,23 +25,22 @@ QString num(int64_t n)
     return QString::number(qlonglong(n));
 }
 
-QString text(QByteArrayView bytes)
-{
-    return QString::fromUtf8(bytes.data(), bytes.size());
-}
-
-QList<QByteArrayView> splitFields(QByteArrayView list)
+// The fields of a comma list, as views into it. Only the first kMoveFields are kept (no
+// statement reads further); count is how many there are in all, which is all a longer
+// list is needed for.
+QList<QByteArrayView> splitFields(QByteArrayView list, qsizetype &count)
 {
     QList<QByteArrayView> fields;
-    fields.reserve(26);
+    fields.reserve(kMoveFields);
+    count = 0;
     qsizetype start = 0;
     for (;;) {
         const qsizetype comma = list.indexOf(',', start);
-        if (comma < 0) {
-            fields.append(list.sliced(start));
+        const QByteArrayView field = comma < 0 ? list.sliced(start) : list.sliced(start, comma - start);
+        if (count++ < kMoveFields)
+            fields.append(field);
+        if (comma < 0)
             return fields;
-        }
-        fields.append(list.sliced(start, comma - start));
         start = comma + 1;
     }
 }
@@ -111,9 +112,8 @@ void ProgClass::putMoveLimitsFor(int servo, int64_t &lower, int64_t &upper) cons
 
 void ProgClass::Cmd_MOVE()
 {
-    const QByteArray list = GetData();
-    QList<QByteArrayView> fields = splitFields(list);
-    const qsizetype count = fields.size();
+    qsizetype count = 0;
+    QList<QByteArrayView> fields = splitFields(dataView(), count);
     if (count != kMoveFields)
         SetErrCmt(LocalizeModule::kNumberofdataisincorrectP() + num(count), ErrCmtClass::kError);
     if (count < kMoveFields) {
@@ -164,11 +164,10 @@ void ProgClass::Cmd_MOVE()
 
 void ProgClass::Cmd_HOMESET()
 {
-    const QByteArray list = GetData();
+    qsizetype count = 0;
     QList<QByteArray> fields;
-    for (QByteArrayView f : splitFields(list))
+    for (QByteArrayView f : splitFields(dataView(), count))
         fields.append(f.toByteArray());
-    const qsizetype count = fields.size();
     if (count != kServoCount)
         SetErrCmt(LocalizeModule::kNumberofdataisincorrectP() + num(count), ErrCmtClass::kError);
     for (qsizetype i = count; i < kServoCount; ++i)
@@ -187,8 +186,7 @@ void ProgClass::Cmd_HOMESET()
                 SetErrCmt(LocalizeModule::kOutofrangeP() + "#" + num(j) + "=" + num(v) + range, ErrCmtClass::kError);
             mHome[j - 1] = MinMax(CMDModule::kPositionMin, v, CMDModule::kPositionMax);
         } else {
-            SetErrCmt(LocalizeModule::kWrongDataTypeP() + "#" + num(j) + "=" + text(field) + range,
-                      ErrCmtClass::kError);
+            SetErrCmt(concat(LocalizeModule::kWrongDataTypeP(), "#", num(j), "=", field, range), ErrCmtClass::kError);
         }
         code += GetAngleHome(mHome[j - 1]);
     }

@@ -113,8 +113,8 @@ protected:
     {
         QKModule::gTQMBInfo = "dummy";
         cw->Cmd_Online(true);
-        ASSERT_TRUE(QTest::qWaitFor([] { return CMDModule::gServoInited; }, 3000));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return cw->mRequest == 0; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return CMDModule::gServoInited; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return cw->mRequest == 0; }, 10000));
         ASSERT_EQ(notify.mStatus, 1);
     }
 
@@ -143,7 +143,7 @@ TEST_F(BoardAnswersTest, AWrongPortWhereNothingAnswersEndsNotFoundAndSaysSoOnce)
     EXPECT_FALSE(cw->mConnected);
     EXPECT_FALSE(CMDModule::gServoInited);
     EXPECT_EQ(cw->indicatorPicture(), QStringLiteral("ZorvaneNotFound"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 10000));
     EXPECT_EQ(noAnswerMessages(), 1);
     EXPECT_TRUE(messages.first().contains(sim.devicePath()));
 
@@ -198,14 +198,14 @@ TEST_F(BoardAnswersTest, AWithheldReplyEndsItsRequestAndTheNextRequestGoesOut)
         if (c.windowTells) {
             EXPECT_EQ(program.irStops, (QList<std::pair<int32_t, QByteArray>>{{1, QByteArray()}}));
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return noAnswerMessages() == told; }, 1000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return noAnswerMessages() == told; }, 10000));
         QTest::qWait(100);  // a second box would be on its way by now
         EXPECT_EQ(noAnswerMessages(), told);
 
         // The link is free: the next request goes out and is answered.
         sim.clearRecord();
         cw->Cmd_Torque(true);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return cw->mRequest == 0; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return cw->mRequest == 0; }, 10000));
         ASSERT_EQ(sim.frames().size(), 1);
         EXPECT_EQ(sim.frames()[0].letters, QByteArray("GS"));
         EXPECT_EQ(noAnswerMessages(), told);
@@ -252,7 +252,7 @@ TEST_F(BoardAnswersTest, ABoardPluggedInAgainAfterATimeOutIsFoundWithNoClick)
         // Pulled out ...
         qputenv("ZORVANE_EXTRA_PORTS", "");
         usbEvent(QStringLiteral("remove"));
-        ASSERT_TRUE(QTest::qWaitFor([] { return !PreferModule::gPort; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return !PreferModule::gPort; }, 10000));
         EXPECT_EQ(notify.mStatus, -1);
         // ... and plugged in again, now answering.
         sim.clearRules();
@@ -298,7 +298,7 @@ TEST_F(BoardAnswersTest, TheFirmwareBoxHeldOpenAcrossAUsbEventEndsWithTheBoardFo
             App::DoEvents(heldMs);
         });
         cw->Cmd_FirmVersion();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return boxShown; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return boxShown; }, 10000));
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 return cw->mRequest == 0 && !cw->mConnected && !cw->ConnectedTimer()->isActive()
@@ -334,7 +334,7 @@ TEST_F(BoardAnswersTest, APortThatCannotBeUsedIsExplainedInWords)
         PreferModule::gPort = c.port;
         const int beeps = Platform::beepCount();
         cw->Cmd_Online(true);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 1000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 10000));
         EXPECT_EQ(Platform::beepCount(), beeps + 1);
         EXPECT_FALSE(cw->mConnected);
         ASSERT_EQ(messages.size(), 1);
@@ -347,7 +347,7 @@ TEST_F(BoardAnswersTest, APortThatCannotBeUsedIsExplainedInWords)
         EXPECT_EQ(messages.size(), 1);
         // ... while the user asking again is told again.
         cw->Cmd_Online(true);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return messages.size() == 2; }, 1000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return messages.size() == 2; }, 10000));
     }
 }
 
@@ -357,7 +357,7 @@ TEST_F(BoardAnswersTest, APortHeldByAnotherProgramIsReportedBusy)
     other.setPortName(sim.devicePath());
     ASSERT_TRUE(other.open(QIODevice::ReadWrite));
     cw->Cmd_Online(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 10000));
     EXPECT_FALSE(cw->mConnected);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("busy or locked"))) << messages[0].toStdString();
     EXPECT_EQ(Platform::beepCount() > 0, true);

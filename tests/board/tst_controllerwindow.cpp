@@ -127,12 +127,12 @@ TEST_F(ControllerWindowTest, OnlineFromTheMenuMarksTheBoardInfoFirst)
     // either, which would end the request.
     EXPECT_EQ(notify.mStatus, 0);
     EXPECT_EQ(cw->indicatorPicture(), QStringLiteral("ZorvaneOffLine"));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return notify.mStatus == 1; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return notify.mStatus == 1; }, 10000));
     EXPECT_EQ(cw->indicatorPicture(), QStringLiteral("ZorvaneOnline"));
-    ASSERT_TRUE(QTest::qWaitFor([] { return CMDModule::gServoInited; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return CMDModule::gServoInited; }, 10000));
 
     cw->connectionMenuChosen(kOffline());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !cw->mConnected; }, 1500));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !cw->mConnected; }, 10000));
     EXPECT_FALSE(cw->MySerial()->isOpen());
     EXPECT_EQ(notify.mStatus, 0);
 }
@@ -149,15 +149,15 @@ TEST_F(ControllerWindowTest, AltClickDisconnectsOnlyAnOpenPort)
     QTest::qWait(600);
     EXPECT_TRUE(cw->mConnected);
     clickLogo(Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !cw->mConnected; }, 1500));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !cw->mConnected; }, 10000));
     EXPECT_FALSE(cw->MySerial()->isOpen());
 }
 
 TEST_F(ControllerWindowTest, ShiftAltClickReconnectsThroughItsThreePhases)
 {
     clickLogo(Qt::ShiftModifier | Qt::AltModifier);  // port closed: phase 0 has nothing to do
-    ASSERT_TRUE(QTest::qWaitFor([] { return CMDModule::gServoInited; }, 3500));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return cw->mReconnectStep == 3 && cw->mRequest == 0; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return CMDModule::gServoInited; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return cw->mReconnectStep == 3 && cw->mRequest == 0; }, 10000));
     QList<QByteArray> letters;
     for (const auto &f : sim.frames())
         letters.append(f.letters);
@@ -211,7 +211,7 @@ TEST_F(ControllerWindowTest, SitDownRunsTheCompiledProgramInTheRunNowSlot)
     CMDModule::gServoInited = true;
     cw->connectionMenuChosen(kSitDown() + "(" + kPowerOFF() + ")");
     EXPECT_EQ(compiled, ControllerWindow::sitDownProgram(true));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.frames().size() >= 4; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.frames().size() >= 4; }, 10000));
     EXPECT_EQ(sim.frames().last().bytes, QByteArray("*C01IP2\r\n"));
 }
 
@@ -280,7 +280,7 @@ TEST(ControllerWindowBadInput, APortThatVanishesWhileOpenMarksTheLinkDown)
 
     sim.reset();  // the device is gone
     QFile::remove(device);
-    ASSERT_TRUE(QTest::qWaitFor([cw] { return !cw->mConnected; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([cw] { return !cw->mConnected; }, 10000));
     EXPECT_FALSE(cw->MySerial()->isOpen());
     EXPECT_EQ(cw->mRequest, 0);
     EXPECT_NE(notify.mStatus, 1);

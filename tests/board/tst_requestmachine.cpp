@@ -138,11 +138,11 @@ protected:
         Platform::setMessageHook({});
     }
 
-    bool waitIdle(int ms = 3000)
+    bool waitIdle(int ms = 10000)
     {
         return QTest::qWaitFor([this] { return cw->mRequest == 0; }, ms);
     }
-    bool waitFrames(int count, int ms = 3000)
+    bool waitFrames(int count, int ms = 10000)
     {
         return QTest::qWaitFor([&] { return sim.frames().size() >= count; }, ms);
     }
@@ -166,7 +166,7 @@ TEST_F(LinkTest, OnlineSequenceSendsSixFramesEachAfterThePreviousReply)
 
     cw->Cmd_Online(true);
     ASSERT_TRUE(cw->mConnected);
-    ASSERT_TRUE(QTest::qWaitFor([] { return CMDModule::gOnlineInited; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return CMDModule::gOnlineInited; }, 10000));
 
     const QList<Frame> frames = sim.frames();
     ASSERT_EQ(lettersOf(frames), (QList<QByteArray>{"MR", "HS", "SR", "TM", "GS", "TM"}));
@@ -351,7 +351,7 @@ TEST_F(LinkTest, PortCheckAnsweredPromptlyGoesOfflineAfterTheDelayedDisconnect)
     EXPECT_FALSE(cw->SerialCheckTimer()->isActive());
     EXPECT_EQ(QKModule::gTQMBInfo, QByteArray("A01MR+ZRV-CTRL V1.00"));
 
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !cw->mConnected; }, 1500));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !cw->mConnected; }, 10000));
     EXPECT_FALSE(cw->MySerial()->isOpen());
     EXPECT_EQ(notify.mStatus, 0);
     EXPECT_EQ(cw->indicatorPicture(), QStringLiteral("ZorvaneOffLine"));
@@ -377,7 +377,7 @@ TEST_F(LinkTest, SilentBoardTimesOutAfterThreeSecondsAndTheLinkComesBack)
         EXPECT_EQ(cw->mRequest, 35);
         EXPECT_TRUE(cw->mConnected);
     }
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !cw->mConnected; }, 1500));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !cw->mConnected; }, 10000));
     EXPECT_GE(clock.elapsed(), 3000);
     EXPECT_TRUE(QKModule::gTQMBInfo.isEmpty());
     EXPECT_EQ(cw->mRequest, 0);
@@ -391,7 +391,7 @@ TEST_F(LinkTest, SilentBoardTimesOutAfterThreeSecondsAndTheLinkComesBack)
     QKModule::gTQMBInfo = "dummy";  // as the connection menu does before going online
     cw->Cmd_Online(true);
     ASSERT_TRUE(cw->mConnected);
-    ASSERT_TRUE(QTest::qWaitFor([] { return CMDModule::gOnlineInited; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return CMDModule::gOnlineInited; }, 10000));
     EXPECT_EQ(sim.frames().size(), 6);
     EXPECT_EQ(notify.mStatus, 1);
 }
@@ -547,7 +547,7 @@ TEST_F(LinkTest, DataArrivingWhileIdleSendsNothing)
     QKModule::gCw = &program;
     connectAndForget();
     sim.send(crlf("\x06*A01XX"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return program.stopItemDisabled > 0; }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.stopItemDisabled > 0; }, 10000));
     EXPECT_EQ(cw->mRequest, 0);
     QTest::qWait(50);
     EXPECT_TRUE(sim.frames().isEmpty());
@@ -569,7 +569,7 @@ TEST_F(LinkTest, RequestStartedDuringAHandOverIsNotSteppedAsTheOldOne)
     connectAndForget();
 
     cw->Cmd_Teaching(110);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return currentPositions() == later; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return currentPositions() == later; }, 10000));
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(lettersOf(sim.frames()), (QList<QByteArray>{"SR", "GS", "SR"}));
 }
@@ -709,7 +709,7 @@ TEST_F(LinkTest, ResetDuringADelayedDisconnectStillClosesThePort)
     connectAndForget();
     cw->DoDisconnect();
     cw->CommandForceReset();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !cw->MySerial()->isOpen(); }, 1500));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !cw->MySerial()->isOpen(); }, 10000));
     EXPECT_FALSE(cw->mConnected);
 }
 

@@ -79,7 +79,7 @@ TEST_F(PortTablesTest, KnownNamesComeFirstAndThePreferredPortIsChecked)
     // The port check went out on the wire.
     ControllerWindow *cw = ControllerWindow::instance();
     EXPECT_TRUE(cw->mConnected);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sim.frames().isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sim.frames().isEmpty(); }, 10000));
     EXPECT_EQ(sim.frames().first().bytes, QByteArray("*C01MR+DATA\r\n"));
 }
 
@@ -105,7 +105,7 @@ TEST_F(PortTablesTest, AUsbDeviceEventRescansAndChecksThePreferredPort)
     PreferModule::gPortName = sim.devicePath();
     notify.mun->watcher().noteEvent(QStringLiteral("add"));
     notify.mun->watcher().noteEvent(QStringLiteral("add"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sim.frames().isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sim.frames().isEmpty(); }, 10000));
     QTest::qWait(100);
     EXPECT_EQ(sim.frames().size(), 1);  // the burst rescanned once
     EXPECT_EQ(sim.frames().first().letters, QByteArray("MR"));

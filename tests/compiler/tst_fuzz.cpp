@@ -10,9 +10,13 @@
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <ctime>
 #include <functional>
 #include <limits>
 #include <random>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 using namespace compilertest;
 
@@ -434,9 +438,41 @@ TEST_F(FuzzTest, GeneratedProgramsCompileToReadableLines)
 }
 
 // Linear, not by a wall-clock bound that a loaded machine breaks: each input is checked at a
-// size and at four times that size, and the larger takes well under the sixteen times a
-// quadratic check would. Each size's time is the best of a few runs, so a burst of load on the
-// machine does not count, and a ratio that a burst still spoilt is measured again.
+// size and at eight times that size, and the larger must cost well under the 64 times a
+// quadratic check would. The measure is the compiler's work: the CPU time of this thread (a
+// loaded machine that leaves the test waiting for a core does not add to it), best of
+// several runs, the two sizes taking turns so both meet the same machine. And both sizes
+// allocate from the heap: past the C library's mapping threshold (which moves with what
+// was freed last) every large buffer is fresh pages the kernel maps and zeroes, which one
+// size would pay for on every run and the other not, and the ratio would measure the
+// allocator instead of the compiler.
+qint64 threadCpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+class HeapOnlyAllocation {
+public:
+    HeapOnlyAllocation()
+    {
+#if defined(__GLIBC__)
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);  // the largest glibc takes
+        mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+#endif
+    }
+    ~HeapOnlyAllocation()
+    {
+#if defined(__GLIBC__)
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024);  // glibc's starting values
+        mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+#endif
+    }
+    HeapOnlyAllocation(const HeapOnlyAllocation &) = delete;
+    HeapOnlyAllocation &operator=(const HeapOnlyAllocation &) = delete;
+};
+
 TEST_F(FuzzTest, HugeInputsStayLinearAndSound)
 {
     struct Case {
@@ -445,44 +481,43 @@ TEST_F(FuzzTest, HugeInputsStayLinearAndSound)
         int n;  // the smaller size
     };
     const Case cases[] = {
-        {"one very long line", [](int n) { return QString("MOVE(") + QString("1500,").repeated(n) + ")"; }, 100000},
-        {"a long assignment", [](int n) { return "V01=" + QString("1+").repeated(n) + "1"; }, 50000},
-        {"an operand of a million digits", [](int n) { return "V01=" + QString("7").repeated(n); }, 500000},
+        {"one very long line", [](int n) { return QString("MOVE(") + QString("1500,").repeated(n) + ")"; }, 50000},
+        {"a long assignment", [](int n) { return "V01=" + QString("1+").repeated(n) + "1"; }, 20000},
+        {"an operand of a million digits", [](int n) { return "V01=" + QString("7").repeated(n); }, 150000},
         {"deep parentheses",
-         [](int n) { return QString("(").repeated(n) + "V01" + QString(")").repeated(n); }, 150000},
-        {"many lines", [](int n) { return QString("JUMP(L)\n:L\nWAIT(500)\n").repeated(n); }, 15000},
-        {"blanks and tabs", [](int n) { return QString(" \t").repeated(n) + "POWER"; }, 250000},
+         [](int n) { return QString("(").repeated(n) + "V01" + QString(")").repeated(n); }, 100000},
+        {"many lines", [](int n) { return QString("JUMP(L)\n:L\nWAIT(500)\n").repeated(n); }, 5000},
+        {"blanks and tabs", [](int n) { return QString(" \t").repeated(n) + "POWER"; }, 150000},
         {"a very long label",
-         [](int n) { return ":" + QString("A").repeated(n) + "\nJUMP(" + QString("A").repeated(n) + ")"; }, 200000},
+         [](int n) { return ":" + QString("A").repeated(n) + "\nJUMP(" + QString("A").repeated(n) + ")"; }, 100000},
         {"nul bytes", [](int n) { return QString(n, QChar(0)); }, 100000},
     };
-    constexpr int kGrowth = 4;
-    constexpr double kAllowed = 10;      // linear is 4, quadratic 16
-    constexpr qint64 kSlackNs = 5'000'000;  // timer and cache noise on short runs
-    const auto bestOf = [&](const QString &source) {
-        qint64 best = std::numeric_limits<qint64>::max();
-        for (int run = 0; run < 3; ++run) {
-            QElapsedTimer clock;
-            clock.start();
-            prog.CompileCheck(2, source);
-            best = std::min(best, clock.nsecsElapsed());
-        }
-        return best;
+    // Linear work grows 8 times, quadratic work 64 times. The bound leaves linear work twice
+    // its ratio and still catches a quadratic part that costs a sixth of the whole at the
+    // smaller size (a copy of the rest of a line per operand, say).
+    constexpr int kGrowth = 8;
+    constexpr double kAllowed = 16;
+    constexpr qint64 kSlackNs = 2'000'000;  // clock and cache noise on the shortest runs
+    constexpr int kRuns = 5;
+    const HeapOnlyAllocation heapOnly;
+    const auto cpuOf = [&](const QString &source) {
+        const qint64 start = threadCpuNs();
+        prog.CompileCheck(2, source);
+        return threadCpuNs() - start;
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString small = c.source(c.n);
         const QString large = c.source(c.n * kGrowth);
-        qint64 smallNs = 0, largeNs = 0;
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            smallNs = bestOf(small);
-            largeNs = bestOf(large);
-            if (double(largeNs) <= kAllowed * double(smallNs) + double(kSlackNs))
-                break;
+        cpuOf(large);  // the heap grows to its size once, outside the measure
+        qint64 smallNs = std::numeric_limits<qint64>::max(), largeNs = smallNs;
+        for (int run = 0; run < kRuns; ++run) {
+            smallNs = std::min(smallNs, cpuOf(small));
+            largeNs = std::min(largeNs, cpuOf(large));
         }
         EXPECT_LE(double(largeNs), kAllowed * double(smallNs) + double(kSlackNs))
-            << "far slower than linear: " << smallNs / 1000 << " us at one size, " << largeNs / 1000
-            << " us at four times it";
+            << "far more work than linear: " << smallNs / 1000 << " us of CPU at one size, " << largeNs / 1000
+            << " us at " << kGrowth << " times it";
         expectSound(prog, 2, large);
     }
 }

@@ -201,6 +201,7 @@ running "$sim" && kill "$sim"
 # Emptied here: the new simulator's own redirection happens later, in its own process, and
 # until then the old log's first line would be read as the new device.
 : >"$work/sim.log"
+simLaunched=$(date +%s%N)
 "$bin/zorvane-boardsim" --silent >"$work/sim.log" 2>&1 &
 pids+=($!)
 for _ in $(seq $((E2E_WAIT * 10))); do [ -s "$work/sim.log" ] && break; sleep 0.1; done
@@ -211,11 +212,14 @@ sed -i "s|^PortName=.*|PortName=$pty|" "$prefs"
 start_program
 for _ in $(seq $((E2E_WAIT * 10))); do grep -q ' MR ' "$work/sim.log" && break; sleep 0.1; done
 grep -q ' MR ' "$work/sim.log" || fail "no port check on the wire to the silent board"
-seen=$(date +%s%N)
 sleep 1.5
 shown=$(indicator)
-# Judged only when the machine kept up: the port check went out before it was seen.
-if [ $((($(date +%s%N) - seen) / 1000000)) -lt 2500 ]; then
+# Judged only when the machine kept up, from when the port check reached the simulator, not
+# from when this script saw it in the log (on a busy machine that can be seconds later, the
+# program's start and this loop both being slow). The simulator stamps each frame with the
+# milliseconds since it started, which was after simLaunched.
+sentMs=$(awk '$2 == "MR" { print $1; exit }' "$work/sim.log")
+if [ $((($(date +%s%N) - simLaunched) / 1000000 - sentMs)) -lt 2500 ]; then
   [ "$shown" != ZorvaneNotFound ] || fail "the board was given up long before the 3 s time-out"
 fi
 [ "$(indicator)" != ZorvaneOnline ] || fail "an open port that never answered shows online"

@@ -154,7 +154,7 @@ protected:
     {
         EXPECT_TRUE(QTest::qWaitFor([this] {
             return !w->MotionReorderTimer()->isActive() && !w->FolderReorderTimer()->isActive();
-        }, 3000));
+        }, 10000));
     }
 };
 

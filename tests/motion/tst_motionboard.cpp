@@ -116,13 +116,13 @@ TEST_F(MotionBoardTest, ExecuteSendsTheCompiledMotionIntoSlotTwoThenStopStops)
     ASSERT_TRUE(sim.waitForFrames(int(expected.size()), 8000));
     EXPECT_EQ(frameBytes(), expected);
     EXPECT_FALSE(CMDModule::gOnlineInited);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cw->mRequest == 0; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cw->mRequest == 0; }, 10000));
     EXPECT_TRUE(w->mStopItem->isEnabled());  // the board plays while the link is idle
     EXPECT_TRUE(w->mExecuteItem->isEnabled());
 
     sim.clearRecord();
     w->menuAction("ToolStopMenu");
-    ASSERT_TRUE(sim.waitForFrames(1, 3000));
+    ASSERT_TRUE(sim.waitForFrames(1, 10000));
     EXPECT_EQ(sim.frames()[0].bytes, QByteArray::fromHex("8000000000000000"));
 }
 

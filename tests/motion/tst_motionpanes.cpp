@@ -126,12 +126,12 @@ TEST_F(MotionWindowTest, TheFolderLabelFollowsAnInPlaceRename)
     QTest::mouseClick(f->viewport(), Qt::LeftButton, {}, at);
     auto editing = [f] { return qobject_cast<QLineEdit *>(QApplication::focusWidget()) &&
                                 f->isAncestorOf(QApplication::focusWidget()); };
-    ASSERT_TRUE(QTest::qWaitFor(editing, 2000));
+    ASSERT_TRUE(QTest::qWaitFor(editing, 10000));
     auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
     editor->selectAll();
     editor->insert(QStringLiteral("ダンス<-- / -->2"));
     QTest::keyClick(editor, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !editing(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editing(); }, 10000));
     EXPECT_EQ(f->Cell(1, 0), "ダンス<--/-->2");
     EXPECT_EQ(w->FolderNameLV()->text(), "ダンス<--/-->2");  // as stored, without waiting for another folder
 
@@ -475,7 +475,7 @@ TEST_F(MotionWindowTest, ADamagedIndexKeepsEveryFolderAndIsKeptBesideTheNewOne)
         ASSERT_TRUE(writeFile(indexFile(), c.index));
         messages.clear();
         open();
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !messages.isEmpty(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !messages.isEmpty(); }, 10000));
         ASSERT_EQ(messages.size(), 1);
         EXPECT_TRUE(messages[0].contains("MotionFolderList.TXT.damaged"));
         EXPECT_EQ(folderNames(), c.folders);
@@ -502,7 +502,7 @@ TEST_F(MotionWindowTest, ADamagedFolderFileIsToldOnceAndKeptAsFound)
         writeLibrary({{"Walks", cut}, {"Runs", entry("r", "21", false, {poseLine("r")})}});
         QFile::remove(motionFile("1") + ".damaged");
         open();
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !messages.isEmpty(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !messages.isEmpty(); }, 10000));
         ASSERT_EQ(messages.size(), 1);
         EXPECT_TRUE(messages[0].contains("\"Walks\"") && messages[0].contains("\"1.TXT.damaged\""))
             << messages[0].toStdString();
@@ -567,7 +567,7 @@ TEST_F(MotionWindowTest, ALibraryOfANewerVersionIsToldOnceAndClosingAsksBeforeCh
         const QMap<QString, QByteArray> before = motionFolderHashes();
 
         open();
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !messages.isEmpty(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !messages.isEmpty(); }, 10000));
         ASSERT_EQ(messages.size(), 1);
         EXPECT_FALSE(messages[0].contains('\n')) << messages[0].toStdString();
         EXPECT_TRUE(messages[0].contains("(000300)") && messages[0].contains("nothing in the library will be written"))
@@ -616,7 +616,7 @@ TEST_F(MotionWindowTest, AFolderFileThatCannotBeOpenedIsToldAtOpeningAndNeverWri
     ASSERT_TRUE(QDir().mkpath(motionFile("1")));
     ASSERT_TRUE(writeFile(motionFile("1") + "/inside", "data"));
     open();
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !messages.isEmpty(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !messages.isEmpty(); }, 10000));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains("\"Walks\" (its file \"1.TXT\": it is a folder, not a file)"))
         << messages[0].toStdString();

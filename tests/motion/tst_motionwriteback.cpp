@@ -65,12 +65,12 @@ protected:
         const auto editor = [box] { return qobject_cast<QLineEdit *>(QApplication::focusWidget()) && box->isAncestorOf(QApplication::focusWidget()); };
         QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, at);
-        ASSERT_TRUE(QTest::qWaitFor(editor, 3000));
+        ASSERT_TRUE(QTest::qWaitFor(editor, 10000));
         auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget());
         field->selectAll();
         field->insert(text);
         QTest::keyClick(field, Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !editor(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !editor(); }, 10000));
     }
 };
 

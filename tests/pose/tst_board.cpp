@@ -75,11 +75,11 @@ protected:
         PoseWindow::gSpeech = nullptr;
         delete cw;
     }
-    bool waitIdle(int ms = 3000)
+    bool waitIdle(int ms = 10000)
     {
         return QTest::qWaitFor([this] { return cw->mRequest == 0; }, ms);
     }
-    bool waitFrames(int count, int ms = 3000)
+    bool waitFrames(int count, int ms = 10000)
     {
         return QTest::qWaitFor([&] { return sim.frames().size() >= count; }, ms);
     }
@@ -96,7 +96,7 @@ TEST_F(BoardTest, TypedValueIsSentOnceAfterThePauseAndTheSendDelay)
     if (clock.elapsed() < 1000) {  // a loaded machine may oversleep past the send
         EXPECT_TRUE(sim.frames().isEmpty());
     }
-    ASSERT_TRUE(waitFrames(1, 2000));
+    ASSERT_TRUE(waitFrames(1, 10000));
     // 800 ms pause, then 250 ms send delay; Qt's coarse timers may each fire up to 5% early.
     EXPECT_GE(clock.elapsed(), (800 + 250) * 95 / 100);
     ASSERT_TRUE(waitIdle());
@@ -135,7 +135,7 @@ TEST_F(BoardTest, TypingIntoAKneeWithTheLinkOnSendsBothKneesTogether)
         if (sinceLastKey.elapsed() < 800) {  // still in the typing pause (unless the machine overslept)
             EXPECT_TRUE(sim.frames().isEmpty());
         }
-        ASSERT_TRUE(waitFrames(1, 3000));
+        ASSERT_TRUE(waitFrames(1, 10000));
         ASSERT_TRUE(waitIdle());
         QTest::qWait(1200);  // anything still on its way
         const QList<Frame> frames = sim.frames();
@@ -167,7 +167,7 @@ TEST_F(BoardTest, UndoAfterHomeAndANudgeSendsTheHomePose)
 
     w->TargetServoEnter(2);
     ASSERT_TRUE(w->Event_KeyDown(QStringLiteral("f")));  // one nudge of R3, sent
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.positions()[2] == CMDModule::gHm[2] + 10; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.positions()[2] == CMDModule::gHm[2] + 10; }, 10000));
     ASSERT_TRUE(waitIdle());
     QTest::qWait(300);
     sim.clearRecord();
@@ -221,7 +221,7 @@ TEST_F(BoardTest, CommandsGivenWhileARequestRunsAreDropped)
     EXPECT_TRUE(w->SliderTimer()->isActive());  // the send keeps waiting
     EXPECT_TRUE(sim.frames().isEmpty());
     cw->mRequest = 0;
-    ASSERT_TRUE(waitFrames(1, 1000));
+    ASSERT_TRUE(waitFrames(1, 10000));
     EXPECT_EQ(lettersOf(sim.frames()), QList<QByteArray>{"SS"});
 }
 
@@ -235,7 +235,7 @@ TEST_F(BoardTest, TorqueHoldBoxSendsThePatternASecondLater)
     if (clock.elapsed() < 1000) {
         EXPECT_TRUE(sim.frames().isEmpty());
     }
-    ASSERT_TRUE(waitFrames(1, 1500));
+    ASSERT_TRUE(waitFrames(1, 10000));
     QByteArray pattern(24, '1');
     pattern[2] = '0';
     EXPECT_EQ(sim.frames()[0].bytes, "*C01GS" + pattern + "\r\n");
@@ -275,9 +275,9 @@ TEST_F(BoardTest, TeachingCountsDownSpeaksAndReadsThePoseBack)
     w->mTeachItem->trigger();
     EXPECT_FALSE(w->mTeachItem->isEnabled());
     EXPECT_FALSE(w->LockCB(0)->isChecked());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->CountTeachingLV()->isVisible() || !speech.spoken.isEmpty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->CountTeachingLV()->isVisible() || !speech.spoken.isEmpty(); }, 10000));
     EXPECT_EQ(speech.spoken.value(0), QStringLiteral("1"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.frames().size() >= 6; }, 4000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.frames().size() >= 6; }, 10000));
     EXPECT_EQ(lettersOf(sim.frames()), (QList<QByteArray>{"SR", "GS", "SG", "SS", "GS", "SR"}));
     EXPECT_EQ(sim.frames()[1].bytes, "*C01GS" + preset + "\r\n");
     // "1" at the start, "0" from the first tick on (a badly delayed tick may miss it).

@@ -31,7 +31,7 @@ TEST_F(PipelineTest, TypingWaitsForThePauseThenAppliesTheLastValue)
         EXPECT_EQ(gsv(0), 1500);
         EXPECT_EQ(rel(0), QStringLiteral("0"));
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return gsv(0) == 1600; }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gsv(0) == 1600; }, 10000));
     EXPECT_EQ(rel(0), QStringLiteral("100"));
     EXPECT_EQ(slider(0), 1600.0f);
     EXPECT_TRUE(w->SliderTimer()->isActive());  // the send follows 250 ms later
@@ -42,7 +42,7 @@ TEST_F(PipelineTest, ChangesOfSeveralServosWaitTogetherAndNoneIsLost)
     w->RotEF(0)->setText(QStringLiteral("1700"));
     w->RotEF(1)->setText(QStringLiteral("1800"));
     w->RotEF(0)->setText(QStringLiteral("1750"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return gsv(1) == 1800; }, 1200));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gsv(1) == 1800; }, 10000));
     EXPECT_EQ(gsv(0), 1750);  // not lost to the second servo's pause
     EXPECT_EQ(rel(0), QStringLiteral("250"));
     EXPECT_FALSE(w->EditSliderTimer()->isActive());

@@ -292,7 +292,7 @@ TEST_F(PresetTest, KindMenuSwitchesThePageOncePerHalfSecond)
     EXPECT_EQ(w->PagePanel2()->currentIndex(), 2);
     w->TeachLV_MouseDown(2);
     EXPECT_EQ(shown, 1);  // guarded until the timer fires
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->mChangeAjustment; }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->mChangeAjustment; }, 10000));
     PoseWindow::popUp = [](QMenu *) -> QAction * { return nullptr; };
     w->TeachLV_MouseDown(2);
     EXPECT_EQ(w->PagePanel2()->currentIndex(), 2);

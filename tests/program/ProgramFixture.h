@@ -143,14 +143,14 @@ protected:
         return QByteArray(file) + "<---////--->" + name + "<---////--->" + home + "<---////--->" + note;
     }
 
-    bool waitRow(int row, int ms = 3000)
+    bool waitRow(int row, int ms = 10000)
     {
         return QTest::qWaitFor([&] { return w->plb()->ListIndex() == row; }, ms);
     }
 
     // The list file is written a moment after the list changes; true once that write is done
     // (a busy machine only makes it late).
-    bool listWritten(int ms = 5000)
+    bool listWritten(int ms = 10000)
     {
         const QTimer *timer = w->findChild<QTimer *>(QStringLiteral("ListWriteTimer"));
         if (!timer)

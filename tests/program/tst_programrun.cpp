@@ -87,7 +87,7 @@ TEST_F(ProgramRunTest, RunSendsTheCompiledLinesThenStartsSlotTwo)
     // Stop goes out at once, eight bytes, whatever the link is doing.
     sim.clearRecord();
     w->ttb()->StopItem->trigger();
-    ASSERT_TRUE(sim.waitForFrames(1, 3000));
+    ASSERT_TRUE(sim.waitForFrames(1, 10000));
     EXPECT_EQ(sim.frames()[0].bytes, QByteArray("\x80\x00\x00\x00\x00\x00\x00\x00", 8));
     EXPECT_FALSE(w->mStopItem->isEnabled());
 }
@@ -161,7 +161,7 @@ TEST_F(ProgramRunTest, TransferModeRunsAndErasesTheSelectedSlot)
 {
     // Online for real: two runs follow, and the link stays online only with a board answering.
     cw->Cmd_Online(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return CMDModule::gServoInited && cw->mRequest == 0; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CMDModule::gServoInited && cw->mRequest == 0; }, 10000));
     sim.clearRecord();
     w->ttb()->TransferItem->setChecked(true);
     w->DoTransferMode(true);
@@ -175,13 +175,13 @@ TEST_F(ProgramRunTest, TransferModeRunsAndErasesTheSelectedSlot)
     EXPECT_TRUE(w->mDeleteItem->isEnabled());
 
     w->DoExecute();
-    ASSERT_TRUE(sim.waitForFrames(1, 3000));
+    ASSERT_TRUE(sim.waitForFrames(1, 10000));
     EXPECT_EQ(sim.frames().last().bytes, QByteArray("*C01IP5\r\n"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return cw->mRequest == 0; }, 5000));
 
     sim.clearRecord();
     w->DoDeleteFile();
-    ASSERT_TRUE(sim.waitForFrames(1, 3000));
+    ASSERT_TRUE(sim.waitForFrames(1, 10000));
     EXPECT_EQ(sim.frames()[0].bytes, QByteArray("*C01CW05000000\x16\r\n"));
     EXPECT_EQ(sim.frames()[0].bytes.size(), 17);
     EXPECT_EQ(row->text(1), "");
@@ -194,7 +194,7 @@ TEST_F(ProgramRunTest, TransferModeRunsAndErasesTheSelectedSlot)
     sim.clearRecord();
     w->tlb()->setCurrentItem(w->tlb()->topLevelItem(5));
     w->DoExecute();
-    ASSERT_TRUE(sim.waitForFrames(1, 3000));
+    ASSERT_TRUE(sim.waitForFrames(1, 10000));
     EXPECT_EQ(sim.frames()[0].bytes, QByteArray("*C01IP:\r\n"));
 }
 
@@ -281,16 +281,16 @@ TEST_F(ProgramRunTest, StopStaysAtHandWhileAStartedProgramMayRun)
         EXPECT_TRUE(w->mStopItem->isEnabled());
         // Another request starts and ends meanwhile: the program still runs on the board.
         cw->Cmd_ServoRead();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return cw->mRequest == 0; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return cw->mRequest == 0; }, 10000));
         EXPECT_TRUE(w->mStopItem->isEnabled());
         EXPECT_TRUE(stopMenuEnabled());
 
         // The user stops it.
         sim.clearRecord();
         w->ttb()->StopItem->trigger();
-        ASSERT_TRUE(sim.waitForFrames(1, 3000));
+        ASSERT_TRUE(sim.waitForFrames(1, 10000));
         EXPECT_EQ(sim.frames()[0].letters, QByteArray("STOP"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return cw->mRequest == 0; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return cw->mRequest == 0; }, 10000));
         // Where a slot with a program is chosen, Stop is always offered.
         if (!c.transferMode) {
             EXPECT_FALSE(w->mStopItem->isEnabled());

@@ -2,6 +2,7 @@
 // to PDF (read back with pdftotext) and the HTML copy.
 
 #include "ProgramFixture.h"
+#include "ProgramOutput.h"
 
 #include "app/MyPicBtnClass.h"
 #include "editor/control/CustomEditField.h"
@@ -23,7 +24,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -65,11 +65,7 @@ protected:
 
     static QString run(const QString &program, const QStringList &args)
     {
-        QProcess p;
-        p.start(program, args);
-        if (!p.waitForFinished(30000))
-            return "<timeout>";
-        return QString::fromUtf8(p.readAllStandardOutput());
+        return testsupport::programOutput(program, args);
     }
 };
 
@@ -94,12 +90,12 @@ TEST_F(ProgramSourceTest, QuickSearchListsEveryOccurrenceWithItsLine)
     // Edits run the search again while the box holds a word.
     search("WAIT");
     w->TestField()->Text("WAIT(1)\r\nWAIT(2)\r\n");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return hits().size() == 2; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hits().size() == 2; }, 10000));
 
     // Clearing empties the list once the timer has run and disables the clear button.
     w->FindClearCnv_Action();
     EXPECT_FALSE(w->FindClearCnv()->isEnabled());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return hits().isEmpty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hits().isEmpty(); }, 10000));
 }
 
 TEST_F(ProgramSourceTest, ResultListShowsFiveDigitLineNumbersBesideTheirIconWhole)

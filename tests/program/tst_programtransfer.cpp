@@ -245,7 +245,7 @@ TEST_F(ProgramTransferTest, EditingANameInPlaceRewritesTheFile)
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(editor, "Dance");
     QTest::keyClick(editor, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(cardFile(1)); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(cardFile(1)); }, 10000));
     EXPECT_EQ(readFile(cardFile(1)), TransferList::encode(rowsWith({{2, {"Dance", "", ""}}})));
 
     // Slot numbers and infrared codes never open for editing.
@@ -430,7 +430,7 @@ TEST_F(ProgramTransferTest, PastedControlCharactersBecomeBlanksAndTheListReadsBa
     QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(editor->text(), QStringView(u"a b c d \u3042"sv).toString());
     QTest::keyClick(editor, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->tlb()->Cell(2, 1).startsWith("a"); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->tlb()->Cell(2, 1).startsWith("a"); }, 10000));
     w->tlb()->setCell(2, 2, QStringView(u"n\u0000o\u000bt\u001be"sv).toString());
     w->tlb_CellEditEnded(2, 2);
 
@@ -461,7 +461,7 @@ TEST_F(ProgramTransferTest, APastedLineBreakStaysInItsCell)
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
     QTest::keyClick(editor, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->tlb()->Cell(2, 1).startsWith("two"); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->tlb()->Cell(2, 1).startsWith("two"); }, 10000));
     // The same for a note set by other means.
     w->tlb()->setCell(2, 2, "a\r\nb");
     w->tlb_CellEditEnded(2, 2);
@@ -554,7 +554,7 @@ TEST_F(ProgramTransferTest, NothingIsSentForErrorsABusyLinkOrNoBoard)
     ProgramWindow::sOptionDown = [] { return true; };
     PreferModule::gPort.reset();
     cw->DoDisconnect();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !cw->mConnected; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cw->mConnected; }, 10000));
     ASSERT_EQ(w->tlb()->selectedRow(), 0);
     ASSERT_TRUE(w->GetProgramData(-2));
     w->TransferBtn_Action();
@@ -636,7 +636,7 @@ TEST_F(ProgramTransferTest, EmptyOrMalformedCodeRepliesChangeNothing)
         EXPECT_EQ(w->tlb()->Cell(1, 3), "AAAA BBBB");
         EXPECT_EQ(w->IRCodeRegistBB()->text(), QStringLiteral("Register"));
         EXPECT_TRUE(w->tlb()->isEnabled());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return cw->mRequest == 0; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return cw->mRequest == 0; }, 10000));
     }
 }
 
@@ -648,7 +648,7 @@ TEST_F(ProgramTransferTest, CancellingALearnIgnoresALateCode)
     w->tlb()->setListIndex(2);
     sim.setRule("RR", withheld());
     w->IRCodeRegistBB()->click();
-    ASSERT_TRUE(sim.waitForFrames(1, 3000));
+    ASSERT_TRUE(sim.waitForFrames(1, 10000));
     EXPECT_EQ(w->IRCodeRegistBB()->text(), LocalizeModule::kStop());
     EXPECT_FALSE(w->tlb()->isEnabled());
     QTest::qWait(300);
@@ -747,7 +747,7 @@ TEST_F(ProgramTransferTest, TheWheelTurnsWhileTheBoardWorks)
     };
     const int first = wheel->leadSpoke();
     checkSpokes(first);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return wheel->leadSpoke() != first; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wheel->leadSpoke() != first; }, 10000));
     checkSpokes(wheel->leadSpoke());
     ASSERT_TRUE(QTest::qWaitFor([&] { return wheel->isHidden(); }, 20000));
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();

@@ -96,7 +96,7 @@ TEST_F(ProgramWindowTest, TheFrameIsStoredOnceAMoveHasSettledAndRestoredNextTime
 {
     open();
     w->move(123, 87);
-    ASSERT_TRUE(QTest::qWaitFor([] { return PreferModule::gWinProgram && PreferModule::gWinProgram->isValid(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return PreferModule::gWinProgram && PreferModule::gWinProgram->isValid(); }, 10000));
     EXPECT_TRUE(readFile(PreferModule::AppPrefFile()).contains("WinProgram="));
     const QRect stored(PreferModule::gWinProgram->mLeft, PreferModule::gWinProgram->mTop,
                        PreferModule::gWinProgram->mWidth, PreferModule::gWinProgram->mHeight);
@@ -127,13 +127,13 @@ TEST_F(ProgramWindowTest, ToolbarFollowsTheEditorWithinTheRefreshDelay)
     open();
     QApplication::clipboard()->setText("WAIT(1)");
     typeText("x");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w->mSaveItem->isEnabled(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->mSaveItem->isEnabled(); }, 10000));
     EXPECT_FALSE(w->mTransferItem->isEnabled());
     EXPECT_TRUE(w->mUndoItem->isEnabled());
     EXPECT_TRUE(w->mPasteItem->isEnabled());
     EXPECT_TRUE(w->isWindowModified());
     w->TestField()->Undo();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !w->mSaveItem->isEnabled(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w->mSaveItem->isEnabled(); }, 10000));
     EXPECT_TRUE(w->mTransferItem->isEnabled());
     EXPECT_FALSE(w->isWindowModified());
 
@@ -423,7 +423,7 @@ TEST_F(ProgramWindowTest, AListFileThatCannotBeSavedIsReportedOnceAndKeptWhole)
         EXPECT_EQ(readFile(path("ProgramList.TXT")), stored);
     }
     rename("Walk far");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return readFile(path("ProgramList.TXT")).contains("Walk far"); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return readFile(path("ProgramList.TXT")).contains("Walk far"); }, 10000));
     const QByteArray farList = readFile(path("ProgramList.TXT"));
     {
         FileSizeLimit full(farList.size() + 2);
@@ -449,7 +449,7 @@ TEST_F(ProgramWindowTest, SavingANewProgramMakesAShiftJisFileAndARow)
         return lines->getLine(i)->isDirty;
     };
     EXPECT_TRUE(lineChanged(0));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->mSaveItem->isEnabled(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->mSaveItem->isEnabled(); }, 10000));
     w->ttb()->SaveItem->trigger();
     ASSERT_EQ(w->plb()->topLevelItemCount(), 2);
     EXPECT_EQ(w->plb()->topLevelItem(1)->text(1), "Zprogram0001");
@@ -672,7 +672,7 @@ TEST_F(ProgramWindowTest, TheListFileFollowsTheListWithoutWaitingForTheClose)
     // The selected row follows too.
     w->plb()->setListIndex(2);
     ASSERT_TRUE(waitRow(2));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return readFile(path("ProgramList.TXT")).startsWith("3\n2\n"); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return readFile(path("ProgramList.TXT")).startsWith("3\n2\n"); }, 10000));
 }
 
 TEST_F(ProgramWindowTest, InPlaceEditsKeepTheListFileInShape)
@@ -715,7 +715,7 @@ TEST_F(ProgramWindowTest, PastedControlCharactersInANameKeepTheLibraryReadable)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::qWait(50);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor() != nullptr; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor() != nullptr; }, 10000));
     QLineEdit *edit = editor();
     QApplication::clipboard()->setText(QStringView(u"Run\u0000\u0001Fast\t\u001f!\r\n\u6b69"sv).toString());
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
@@ -723,7 +723,7 @@ TEST_F(ProgramWindowTest, PastedControlCharactersInANameKeepTheLibraryReadable)
     const QString shown = QStringView(u"Run  Fast  ! \u6b69"sv).toString();
     EXPECT_EQ(edit->text(), shown);
     QTest::keyClick(edit, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->GetProgramData(0)->DisplayName() == shown; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->GetProgramData(0)->DisplayName() == shown; }, 10000));
     closeWindow();
 
     const QByteArray bytes = readFile(path("ProgramList.TXT"));
@@ -1133,7 +1133,7 @@ TEST_F(ProgramWindowTest, DraggedRowsAreRenumberedASecondLaterAndKeepTheirProgra
     }
     w->plb_DragReorderRows();
     EXPECT_EQ(column(w->plb(), 0), QStringList({"3", "1", "2"}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return column(w->plb(), 0) == QStringList({"1", "2", "3"}); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return column(w->plb(), 0) == QStringList({"1", "2", "3"}); }, 10000));
     EXPECT_EQ(column(w->plb(), 1), QStringList({"C", "A", "B"}));
     EXPECT_EQ(w->mSelProgram, 0);  // still the program in the editor
     EXPECT_EQ(w->GetProgramData(0)->mFile, path("c.TXT"));

@@ -2,6 +2,7 @@
 // and draw giving the same page ends, and no line cut at the bottom of a page.
 #include "FieldFixture.h"
 
+#include "ProgramOutput.h"
 #include "editor/control/CustomEditFieldPrinter.h"
 
 #include <QPageLayout>
@@ -10,47 +11,12 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <cerrno>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
 QString pdfText(const QString &pdf)
 {
-    // Started with posix_spawn rather than QProcess: QProcess starts its child in this
-    // process's memory until the child runs the program, and a ThreadSanitizer build then
-    // loses track of this thread's locks for the rest of the run.
-    int out[2];
-    if (pipe(out) != 0)
-        return QString();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    const QByteArray file = QFile::encodeName(pdf);
-    char program[] = "pdftotext";
-    char layout[] = "-layout";
-    char toStdout[] = "-";
-    char *argv[] = {program, layout, const_cast<char *>(file.constData()), toStdout, nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    QByteArray text;
-    char buffer[4096];
-    for (ssize_t n; spawned == 0 && (n = read(out[0], buffer, sizeof buffer)) != 0;) {
-        if (n > 0)
-            text.append(buffer, n);
-        else if (errno != EINTR)
-            break;
-    }
-    close(out[0]);
-    int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return QString();
-    return QString::fromUtf8(text);
+    return testsupport::programOutput(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
 }
 
 // Prints every page the way the program's print command does; returns the first line of
