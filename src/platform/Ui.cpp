@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -131,6 +132,33 @@ bool confirmCloseUnsaved(const QString &what, const QList<UnsavedFile> &files, Q
     const QString text = unsavedText(what, files,
                                      QStringLiteral("If the window closes now, what was not saved is lost."));
     return confirm(text, QStringLiteral("Close Anyway"), QStringLiteral("Cancel"), parent, true);
+}
+
+} // namespace Platform
+
+namespace Platform {
+
+QString oneLine(const QString &text)
+{
+    QString s = text;
+    s.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    for (QChar &c : s) {
+        if (c.unicode() < 0x20)
+            c = QLatin1Char(' ');
+    }
+    return s;
+}
+
+void keepOneLine(QLineEdit *edit)
+{
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString &text) {
+        const QString clean = oneLine(text);
+        if (clean == text)
+            return;
+        const int caret = int(oneLine(text.left(edit->cursorPosition())).size());
+        edit->setText(clean);
+        edit->setCursorPosition(caret);
+    });
 }
 
 } // namespace Platform

@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 
+class QLineEdit;
 class QWidget;
 
 namespace Platform {
@@ -18,6 +19,14 @@ int beepCount();          // beeps since start, so tests can tell "one beep" fro
 void message(const QString &text, QWidget *parent = nullptr);
 using MessageHook = std::function<void(const QString &)>;
 void setMessageHook(MessageHook hook);
+
+// A name or note typed for one line of a file: each line break (CR LF, CR or LF) and every
+// other control character (below U+0020: NUL, tab, ...) becomes a blank, so that the line
+// neither breaks nor makes the file's reader take it for damaged.
+QString oneLine(const QString &text);
+// Keeps what is typed or pasted into the line edit on one line at once, as it will be
+// written (see oneLine), the caret after what it followed.
+void keepOneLine(QLineEdit *edit);
 
 } // namespace Platform
 

@@ -8,10 +8,10 @@
 #include "board/CMDModule.h"
 #include "board/ControllerWindow.h"
 #include "pose/PoseControls.h"
-#include "pose/SaveWindow.h"
 #include "pose/SliderChangeTimer.h"
 #include "robotdata/PreferModule.h"
 #include "robotdata/QKModule.h"
+#include "platform/Ui.h"
 
 #include <QAction>
 #include <QApplication>
@@ -118,7 +118,7 @@ void PoseWindow::SaveCB_Action(int kind)
     const QString note = kind == 3 ? tr("Saving also makes the current pose the home position of all 24 servos.")
                                    : QString();
     QPointer<PoseWindow> self(this);
-    const QString name = SaveWindow::oneLineName(askName(mTeachPM[kind]->currentText(), note));
+    const QString name = Platform::oneLine(askName(mTeachPM[kind]->currentText(), note));
     if (!self)
         return;
     if (name.isEmpty())

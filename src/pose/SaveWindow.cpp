@@ -1,6 +1,7 @@
 #include "pose/SaveWindow.h"
 
 #include "app/LocalizeModule.h"
+#include "platform/Ui.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -29,29 +30,11 @@ SaveWindow::SaveWindow(QWidget *parent) : QDialog(parent)
     mOKbtn->setDefault(true);
     // What is typed or pasted shows at once as the file will keep it, so the list of
     // presets never shows a box or a tab gap that the next start would not.
-    connect(mNameEF, &QLineEdit::textChanged, this, [this](const QString &text) {
-        const QString clean = oneLineName(text);
-        if (clean == text)
-            return;
-        // The caret stays after what it followed.
-        const int caret = int(oneLineName(text.left(mNameEF->cursorPosition())).size());
-        mNameEF->setText(clean);
-        mNameEF->setCursorPosition(caret);
-    });
+    Platform::keepOneLine(mNameEF);
     setTabOrder(mNameEF, mOKbtn);
     setTabOrder(mOKbtn, mCancelBtn);
     connect(mOKbtn, &QPushButton::clicked, this, &SaveWindow::OKbtn_Action);
     connect(mCancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-QString SaveWindow::oneLineName(QString name)
-{
-    name.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    for (QChar &c : name) {
-        if (c.unicode() < 0x20)
-            c = QLatin1Char(' ');
-    }
-    return name;
 }
 
 void SaveWindow::OKbtn_Action()

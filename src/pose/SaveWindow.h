@@ -27,10 +27,6 @@ public:
     // A note, when given, tells under the name what saving will also do.
     static QString Rename(const QString &name, QWidget *parent = nullptr, const QString &note = {});
 
-    // A name as the preferences file keeps it on its one line: each line break (CR LF, LF
-    // or CR) and every other control character (below U+0020: TAB, NUL, ...) a blank.
-    static QString oneLineName(QString name);
-
 private:
     void OKbtn_Action();
     void showNote(const QString &note);

@@ -3,6 +3,7 @@
 #include "program/ProgramFiles.h"
 #include "program/ProgramWindow.h"
 #include "robotdata/QKModule.h"
+#include "platform/Ui.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -39,7 +40,7 @@ bool ProgramFileClass::Save(ProgramWindow &window) const
 
 QString ProgramFileClass::cleanField(const QString &text)
 {
-    QString s = ProgramFiles::oneLine(text);
+    QString s = Platform::oneLine(text);
     // Broken up rather than removed, so what the user typed stays readable.
     s.replace(QLatin1String(kSeparator), QLatin1String("<--- ////--->"));
     return s;

@@ -103,15 +103,4 @@ std::optional<QString> decodeListText(QByteArrayView bytes)
     return Platform::ShiftJis::decode(bytes);
 }
 
-QString oneLine(const QString &text)
-{
-    QString s = text;
-    s.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    for (QChar &c : s) {
-        if (c.unicode() < 0x20)
-            c = QLatin1Char(' ');
-    }
-    return s;
-}
-
 } // namespace ProgramFiles

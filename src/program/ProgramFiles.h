@@ -30,9 +30,4 @@ QString newTimeNamedFile(const QString &folder);
 // lists were written. nullopt when the bytes are neither, or hold a NUL (binary, UTF-16).
 std::optional<QString> decodeListText(QByteArrayView bytes);
 
-// A name or note as one line of a list file: each line break (CR LF, CR or LF) and every other
-// control character (below U+0020: NUL, tab, ...) becomes a blank, so that the line neither
-// breaks nor makes the list's reader take the file for damaged.
-QString oneLine(const QString &text);
-
 } // namespace ProgramFiles

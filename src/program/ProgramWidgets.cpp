@@ -4,6 +4,7 @@
 #include "app/Resources.h"
 #include "program/ProgramFileClass.h"
 #include "program/ProgramFiles.h"
+#include "platform/Ui.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -20,18 +21,8 @@
 
 void keepCellEditorOneLine(QWidget *editor)
 {
-    auto *line = qobject_cast<QLineEdit *>(editor);
-    if (!line)
-        return;
-    QObject::connect(line, &QLineEdit::textChanged, line, [line](const QString &text) {
-        const QString clean = ProgramFiles::oneLine(text);
-        if (clean == text)
-            return;
-        // The caret stays after what it followed.
-        const int caret = int(ProgramFiles::oneLine(text.left(line->cursorPosition())).size());
-        line->setText(clean);
-        line->setCursorPosition(caret);
-    });
+    if (auto *line = qobject_cast<QLineEdit *>(editor))
+        Platform::keepOneLine(line);
 }
 
 // ---------------------------------------------------------------- PopupArrow

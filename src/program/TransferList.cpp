@@ -1,6 +1,7 @@
 #include "program/TransferList.h"
 
 #include "program/ProgramFiles.h"
+#include "platform/Ui.h"
 
 #include <QStringList>
 
@@ -18,7 +19,7 @@ QString exportName(int32_t sdCard)
 
 QString cleanCell(const QString &text)
 {
-    return ProgramFiles::oneLine(text);
+    return Platform::oneLine(text);
 }
 
 QByteArray encode(const QList<Row> &rows)
